@@ -1,12 +1,12 @@
 // modsim: serves simulated modules on pseudo-terminals until SIGINT or SIGTERM.
 //
-//   modsim [--link PATH] [--baud N] [--module ADDR:MODEL[:cs]]...
+//   modsim [--link PATH] [--baud N] [--instant] [--module ADDR:MODEL[:cs]]...
 //          [--value ADDR:CH=V]... [--wave ADDR:CH:sine|ramp|square:OFFSET:AMPLITUDE:PERIOD]...
 //          [--inputs ADDR=HEX]... [--fault ADDR:KIND[:key=value]...]... [--quiet]
 //   modsim --help    the usage, the models and the fault kinds
 //
-// Every --link starts another port; --baud, --module, --value, --wave, --inputs and --fault
-// that follow it belong to that port (before the first --link, to the first port). ADDR
+// Every --link starts another port; --baud, --instant, --module, --value, --wave, --inputs and
+// --fault that follow it belong to that port (before the first --link, to the first port). ADDR
 // is decimal, or hexadecimal with 0x; MODEL is a model name such as 6018; ":cs" makes the module
 // use checksums; a --module at an address given before on that port replaces that module. --value
 // sets input channel CH of the module at ADDR on that port to V; --wave makes it follow a waveform
@@ -19,8 +19,10 @@
 // "--fault 2:silence:from=2:until=12" or "--fault 1:unplug:from=5:delay=5000". For each port
 // the program prints "PATH -> SLAVE" (or the slave alone without a link), then, unless --quiet,
 // one line per received command with its reply. Every reply takes its time on the line, at the
-// rate the driver set on the port (or the one --baud gives). At the signal it first takes in what
-// the driver wrote before it (a script that counts the lines stops the simulator first).
+// rate the driver set on the port (or the one --baud gives); with --instant the port answers as
+// soon as it has read a request, whatever the rate, as a link faster than its rate does (a
+// virtual null-modem pair, a USB device that ignores the rate). At the signal it first takes in
+// what the driver wrote before it (a script that counts the lines stops the simulator first).
 #include "modsim.h"
 
 #include <cctype>
@@ -59,7 +61,8 @@ struct InputsArg {
 
 struct PortArg {
     std::string link;
-    int baud = 0; // the rate the driver sets
+    int baud = 0;    // the rate the driver sets
+    int instant = 0; // replies as soon as made, whatever the rate
     std::vector<ModuleArg> modules;
     std::vector<ChannelArg> channels;
     std::vector<std::pair<int, modsim::Fault>> faults;
@@ -69,7 +72,7 @@ struct PortArg {
 std::mutex g_out;
 
 const char kUsage[] =
-    "usage: modsim [--link PATH] [--baud N] [--module ADDR:MODEL[:cs]]...\n"
+    "usage: modsim [--link PATH] [--baud N] [--instant] [--module ADDR:MODEL[:cs]]...\n"
     "              [--value ADDR:CH=V]... "
     "[--wave ADDR:CH:sine|ramp|square:OFFSET:AMPLITUDE:PERIOD]...\n"
     "              [--inputs ADDR=HEX]... [--fault ADDR:KIND[:key=value]...]... [--quiet]\n"
@@ -87,7 +90,8 @@ void Help() {
            "  times, match, delay (ms), length, char, bytes, from and until (seconds after\n"
            "  the start), every and address, e.g. --fault 2:silence:from=2:until=12.\n"
            "  Every reply takes its time on the line, at the rate the driver set on the\n"
-           "  port or the one --baud gives.\n"
+           "  port or the one --baud gives; with --instant the port answers as soon as it\n"
+           "  has read a request, as a link faster than its rate does.\n"
            "models:");
     size_t count = 0;
     const modsim::Profile* profiles = modsim::Profiles(&count);
@@ -304,6 +308,8 @@ int main(int argc, char** argv) {
                 return 2;
             }
             ports.back().inputs.push_back(in);
+        } else if (!strcmp(a, "--instant")) {
+            ports.back().instant = 1;
         } else if (!strcmp(a, "--quiet")) {
             quiet = 1;
         } else if (!strcmp(a, "--help") || !strcmp(a, "-h")) {
@@ -354,6 +360,7 @@ int main(int argc, char** argv) {
             return 1;
         }
         bus->SetBaud(p.baud);
+        bus->SetWireTime(!p.instant);
         for (const ModuleArg& m : p.modules)
             bus->AddModule(m.address, m.model, m.checksum);
         for (const ChannelArg& c : p.channels) {
