@@ -1,30 +1,50 @@
 // The one transaction in flight: send, poll, time-outs, repeats, reopening
 // the port, the error texts and the error policy.
 //
-// A reply of the module protocol mostly carries no address ("#AAN" is
-// answered ">value"), so the engine can tell a reply from a late or doubled
-// line only by time. It writes a request only into a quiet line: whatever
-// the port holds when the request is due came while no request waited and
-// is dropped (and counted); after a time-out, a wrong reply or such a stray
-// line the port must stay silent for a guard time before the next write; the
-// purge comes after the pause between writes, right before the write.
+// The module protocol is one request, then at most one reply line from the
+// module asked. On a line where nothing is amiss the first whole line after
+// a request is its reply: it is taken as soon as it is whole, of the kind's
+// form and, where the form names one, from the module asked. Most replies
+// carry no address (">value" answers "#AAN"), so a line that is not the
+// answer can be told only by when it came, and the engine judges by time
+// only what time can tell:
 //
-// A module answers only once it has heard the request's last character, so
-// a line that began before the request could have been sent and heard at
-// the port's rate is no answer to it: a late line of an earlier request,
-// dropped and counted, while the request waits on for its own reply. When a
-// line began is known to the character: the bytes of a line seen so far
-// cannot have come faster than the line carries them. A reply is taken only
-// once the line has stayed quiet behind it for as long as the reply itself
-// took, and until the next write may go out: a second line within that time
-// means two answers to one request, and neither is kept.
+// - Where it began. A module answers only once it has heard the request's
+//   last character, so a line that began before the request was on the line
+//   and heard, at the port's rate, is no answer to it: a line of another
+//   talker or a late line, dropped and counted while the request waits on.
+//   When a line began is known to the character: its bytes seen so far
+//   cannot have come faster than the line carries them.
+// - What the port owes. A request that timed out may still be answered,
+//   later: for four reply time-outs its module owes the line. A request to
+//   that module takes no line that began later than a module answers after
+//   hearing it (it is taken for the owed one and dropped), so the repeat of
+//   the request that timed out never takes the first attempt's reading. A
+//   request to another module takes its reply as usual; the owed line, if
+//   it comes then, lies before or beside that reply, not alone.
+// - A quiet behind the reply. A line that is not the answer can lie just
+//   ahead of the answer, which then comes right behind it: a line of
+//   another talker that began after the request was heard and before a
+//   slower module answered, or a copy of an earlier reply. While the port
+//   owes a line, and for as long after it has shown a line that no request
+//   waited for (a stray, a copy, a late line), a reply is taken only once
+//   the line has stayed quiet behind it for as long as the reply itself
+//   took. Elsewhere a reply that began as soon as a module answers at once
+//   is taken as soon as it is whole, and one that began later once a line
+//   right behind it would have shown its first character. A second line
+//   within the quiet means two answers to one request, and neither is kept.
+//   Up to the next write the wait costs nothing.
 //
-// A request that timed out may still be answered, later: until that line
-// has shown (and been dropped) or four reply time-outs more have passed, the
-// port owes it. While it does, a line that comes only after a module would
-// have answered is taken for the owed one and dropped, and the request waits
-// on for its own reply; so also the repeat of the request that timed out,
-// which would otherwise take the first attempt's reading for its own.
+// A link that carries bytes faster than the port's rate (its replies come
+// sooner than the rate allows) cannot tell by time where a line began: there
+// lines are judged by their order and by what the port owes, the time a
+// module takes to answer counted from the write.
+//
+// Whatever the port holds when a request is due came while no request
+// waited: it is dropped and counted, and the line must stay silent for a
+// while before the write; after a time-out, a checksum error or a broken
+// line for a quarter of the reply time-out, after a wrong reply that came
+// whole only as long as a second line could still come behind it.
 #include "serial/engine.h"
 #include "host/driver.h"
 #include "host/host.h"
@@ -52,33 +72,54 @@ struct Engine {
     double sentTime; // the same, in experiment time
     int timeouts;    // time-outs and failed writes of this transaction
     int badReplies;
-    int retry;          // one attempt only: the retry of a module that has been failing
-    int reopened;       // the port has been reopened within this transaction
-    int haveReply;      // a complete line waits for the line to stay quiet
-    FineTime heardFrom; // no reply can have begun before: the request was on the line until then
-    int lineSeen;       // bytes of the line being received have come
-    FineTime lineBegan; // the latest the line can have begun, by its bytes so far
-    FineTime replyAt;   // the reply waiting to be judged was whole then
-    int replyChars;     // and took this many characters on the line
-    FineTime charTime;  // one character on the request's line
+    int retry;           // one attempt only: the retry of a module that has been failing
+    int reopened;        // the port has been reopened within this transaction
+    int haveReply;       // a complete line waits for the line to stay quiet
+    int early;           // a line of the reply's form came sooner than the rate allows: 1 held,
+                         // 2 held and stood alone until the reply would have begun
+    FineTime heardFrom;  // no reply can have begun before: the request was on the line until then
+    int lineSeen;        // bytes of the line being received have come
+    FineTime lineBegan;  // the latest the line can have begun, by its bytes so far
+    FineTime replyAt;    // the reply waiting to be judged was whole then
+    int replyChars;      // and took this many characters on the line
+    FineTime replyQuiet; // how long the line must stay quiet behind it before it is taken
+    FineTime charTime;   // one character on the request's line; 0 on a link faster than its rate
     char reply[COM_REPLY_SIZE];
     char errorText[SCAN_ERROR_TEXT_SIZE];
 };
 
-Engine engine = {SS_IDLE, -1, nullptr, 0, 0.0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, "", ""};
+Engine engine = {SS_IDLE, -1, nullptr, 0, 0.0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, "", ""};
+
+// A module whose request timed out on the line: its answer may still come.
+struct Owing {
+    int used;
+    int address;
+    FineTime from; // the latest of its time-outs
+};
+
+const int kOwingSlots = 8;
 
 // What the engine knows of each port's line.
 struct Line {
     int guarded;        // the next write waits for the line to be quiet
     FineTime quietFrom; // the line has been silent since
+    FineTime guardFor;  // for this long
     int writeWarned;    // a failed write has been shown; a good one clears it
-    int owed;           // lines of requests that timed out and may still come
-    FineTime owedFrom;  // the latest of those time-outs
+    Owing owing[kOwingSlots];
+    int strayShown;     // a line no request waited for has come
+    FineTime strayFrom; // the latest of them
 };
 
 // How soon after hearing its request a module begins to answer, at most,
 // with what a port may add in handing its bytes on.
 const FineTime kAnswerWithin = 20 * FINE_PER_MS;
+// How long after a whole line a line begun right behind it still shows,
+// beyond its first character: what a port may add in handing it on.
+const FineTime kBehindWithin = 2 * FINE_PER_MS;
+// How soon after hearing its request a module's reply begins when it
+// answers at once, as the line shows it, beyond its first character: what
+// the host's looks at the port add.
+const FineTime kPromptWithin = 2 * FINE_PER_MS;
 
 Line lines[MAX_COM_PORTS + 1];
 int droppedLines;
@@ -112,6 +153,7 @@ Line* LineOf(int port) {
 void Fail(UINT id, ScanEntry* e) {
     SetErrorText(id, e);
     engine.haveReply = 0;
+    engine.early = 0;
     engine.state = SS_ERROR;
 }
 
@@ -128,56 +170,100 @@ FineTime ScanLineGuard() {
 
 namespace {
 
-void Guard(int port) {
+// The next write on the port waits until the line has been silent for `us`
+// (or for the longer guard it already had).
+void Guard(int port, FineTime us) {
     Line* l = LineOf(port);
     if (!l) return;
+    if (!l->guarded || us > l->guardFor) l->guardFor = us;
     l->guarded = 1;
     l->quietFrom = FineNow();
 }
 
-// A line the port owed has shown.
-void Paid(Line* l) {
-    if (l && l->owed > 0) l->owed--;
+// Four reply time-outs: how long a line that timed out may still come, and
+// how long a line that no request waited for keeps the port under watch.
+FineTime Window() {
+    return 4 * static_cast<FineTime>(static_cast<DWORD>(BusyTimeOut)) * FINE_PER_MS;
 }
 
-// Lines the port still owes: none once four reply time-outs have passed
-// since the latest request that timed out.
-int Owed(int port) {
+// 1 when the module at `address` owes the port a line; -1 for any module.
+int Owes(int port, int address) {
     Line* l = LineOf(port);
-    if (!l || !l->owed) return 0;
-    FineTime timeout = static_cast<FineTime>(static_cast<DWORD>(BusyTimeOut)) * FINE_PER_MS;
-    if (FinePassed(&l->owedFrom, 4 * timeout)) l->owed = 0;
-    return l->owed;
+    if (!l) return 0;
+    int owes = 0;
+    for (Owing& o : l->owing) {
+        if (!o.used) continue;
+        if (FinePassed(&o.from, Window())) {
+            o.used = 0;
+            continue;
+        }
+        if (address < 0 || o.address == address) owes = 1;
+    }
+    return owes;
 }
 
-// The request in flight timed out: its line may still come.
-void Owe(int port) {
+// The request to `address` timed out: its line may still come.
+void Owe(int port, int address) {
     Line* l = LineOf(port);
     if (!l) return;
-    if (l->owed < 16) l->owed++;
-    l->owedFrom = FineNow();
+    Owes(port, -1); // frees the slots whose time is over
+    Owing* slot = nullptr;
+    for (Owing& o : l->owing) {
+        if (o.used && o.address == address) {
+            slot = &o;
+            break;
+        }
+        if (!slot && !o.used) slot = &o;
+    }
+    if (!slot) {
+        slot = &l->owing[0];
+        for (Owing& o : l->owing)
+            if (o.from < slot->from) slot = &o;
+    }
+    slot->used = 1;
+    slot->address = address;
+    slot->from = FineNow();
 }
 
-// A line that was no reply to the request waiting: perhaps one the port owed.
-void LateLineDropped(int port) {
+// The port has shown a line that no request waited for.
+void StrayShown(int port) {
+    Line* l = LineOf(port);
+    if (!l) return;
+    l->strayShown = 1;
+    l->strayFrom = FineNow();
+}
+
+// A reply on the port waits for the quiet behind it: the port owes a line,
+// or has lately shown one that no request waited for.
+int NeedsQuiet(int port) {
+    Line* l = LineOf(port);
+    if (!l) return 0;
+    if (l->strayShown && FinePassed(&l->strayFrom, Window())) l->strayShown = 0;
+    return l->strayShown || Owes(port, -1);
+}
+
+// A line that was no reply to the request waiting.
+void LateLineDropped() {
     droppedLines++;
     MonitorNote("Late reply dropped");
-    Paid(LineOf(port));
 }
 
 // 1 when a request may go out on the port now. What the port holds came
 // while no request waited for it: it is dropped, counted and noted, and the
-// line is guarded. A guarded line must have been silent for the guard time.
+// line must stay silent as long as a line right behind it could still come.
+// A guarded line must have been silent for its guard time.
 int LineQuiet(int port) {
     Line* l = LineOf(port);
     if (!l) return 1;
-    if (ComPendingBytes(port) > 0) {
+    int pending = ComPendingBytes(port);
+    if (pending > 0) {
         ComDiscardReply(port);
-        LateLineDropped(port);
-        Guard(port);
+        LateLineDropped();
+        StrayShown(port);
+        Guard(port, pending * ComCharTime(port) + kBehindWithin);
     }
     if (!l->guarded) return 1;
-    if (!FinePassed(&l->quietFrom, ScanLineGuard())) return 0;
+    if (!FinePassed(&l->quietFrom, l->guardFor)) return 0;
     l->guarded = 0;
     return 1;
 }
@@ -195,6 +281,7 @@ void NoReply(ScanEntry* e) {
     SetErrorText(IDS_SCAN_NO_REPLY, e);
     engine.entry = -1;
     engine.haveReply = 0;
+    engine.early = 0;
     engine.state = SS_ERROR;
 }
 
@@ -203,6 +290,7 @@ void Repeat() {
     MonitorNote("Repeat");
     engine.state = SS_IDLE;
     engine.haveReply = 0;
+    engine.early = 0;
     engine.errorText[0] = 0;
 }
 
@@ -212,8 +300,8 @@ void Repeat() {
 // the transaction; the port is tried again by the next request.
 void TimedOut(ScanEntry* e, int writeFailed) {
     engine.timeouts++;
-    Guard(e->Port);
-    if (!writeFailed) Owe(e->Port);
+    Guard(e->Port, ScanLineGuard());
+    if (!writeFailed) Owe(e->Port, e->Address);
     int reopen =
         ReOpenComOnError && !engine.reopened && (engine.retry ? writeFailed : engine.timeouts == 2);
     if (reopen) {
@@ -224,9 +312,10 @@ void TimedOut(ScanEntry* e, int writeFailed) {
             NoReply(e);
             return;
         }
-        Guard(e->Port);
+        Guard(e->Port, ScanLineGuard());
         engine.state = SS_IDLE;
         engine.haveReply = 0;
+        engine.early = 0;
         return;
     }
     if (!engine.retry && engine.timeouts == 1) {
@@ -255,9 +344,11 @@ void Send() {
         engine.sentAt = FineNow();
         engine.sentTime = CurrentExperimentTime(1);
         engine.haveReply = 0;
-        // The framed line: the text, the checksum digits, the carriage return.
+        engine.early = 0;
+        // The framed line: the text, the checksum digits, the carriage
+        // return. On a link faster than its rate the module has it at once.
         FineTime chars = static_cast<FineTime>(strlen(request)) + (e->Checksum ? 3 : 1);
-        engine.charTime = ComCharTime(e->Port);
+        engine.charTime = ComLinkFast(e->Port) ? 0 : ComCharTime(e->Port);
         engine.heardFrom = writing + chars * engine.charTime;
         engine.lineSeen = 0;
         if (Line* l = LineOf(e->Port)) l->writeWarned = 0;
@@ -276,10 +367,29 @@ void LineSeen(int chars, FineTime charTime) {
     engine.lineSeen = 1;
 }
 
-// Step 2: poll the reply without blocking; a line that began before the
-// request could have been heard is dropped, and a reply is judged once the
-// line has stayed quiet behind it for as long as it took, and the next write
-// may go out.
+// A wrong reply that came whole: asked for once more, after as long as a
+// line right behind it could still show.
+void WrongReply(ScanEntry* e, int chars) {
+    Guard(e->Port, chars * engine.charTime + kBehindWithin);
+    engine.haveReply = 0;
+    engine.early = 0;
+    engine.state = SS_BADREPLY;
+}
+
+// The reply waiting to be judged, its checks passed: into the cell.
+void TakeReply(ScanEntry* e) {
+    engine.haveReply = 0;
+    engine.early = 0;
+    if (ScanParseReply(e, engine.reply)) {
+        engine.state = SS_READY;
+        return;
+    }
+    WrongReply(e, engine.replyChars);
+}
+
+// Step 2: poll the reply without blocking; judge each whole line by where
+// it began and what the port owes, and take a reply once nothing that
+// could be a second answer has come behind it.
 void Receive() {
     ScanEntry* e = Current();
     if (engine.state != SS_BUSY || e == nullptr) return;
@@ -290,61 +400,119 @@ void Receive() {
             LineSeen(ComPendingBytes(e->Port), charTime);
             return;
         }
-        if (result == COM_OK || result == COM_CHECKSUM) {
-            // The text as read, its checksum digits and its carriage return.
-            int chars = static_cast<int>(strlen(engine.reply)) + (e->Checksum ? 3 : 1);
-            LineSeen(chars, charTime);
-            engine.lineSeen = 0;
-            // Begun before the request was heard, or, while the port owes a
-            // line, later than a module answers: not this request's reply.
-            int late = engine.lineBegan < engine.heardFrom ||
-                       (Owed(e->Port) && engine.lineBegan > engine.heardFrom + kAnswerWithin);
-            if (late) {
-                LateLineDropped(e->Port);
-                continue;
-            }
-            if (result == COM_OK) {
-                // A reply that is not of the kind's shape is wrong at once;
-                // one that is, only once the line has stayed quiet behind it.
-                if (engine.reply[0] != ScanExpectedReply(e->Kind) ||
-                    !ScanReplyFits(e, engine.reply)) {
-                    engine.state = SS_BADREPLY;
-                    return;
-                }
-                engine.haveReply = 1;
+        if (result != COM_OK && result != COM_CHECKSUM) {
+            Guard(e->Port, ScanLineGuard());
+            Fail(IDS_SCAN_COMM_PROBLEM, e);
+            return;
+        }
+        // The text as read, its checksum digits and its carriage return.
+        int chars = static_cast<int>(strlen(engine.reply)) + (e->Checksum ? 3 : 1);
+        LineSeen(chars, charTime);
+        engine.lineSeen = 0;
+        int fits = result == COM_OK && engine.reply[0] == ScanExpectedReply(e->Kind) &&
+                   ScanReplyFits(e, engine.reply);
+        if (engine.early) {
+            // A second line behind one that came too soon: that one was a
+            // line of another talker, and this one is judged on its own.
+            engine.early = 0;
+            LateLineDropped();
+            StrayShown(e->Port);
+        }
+        if (engine.lineBegan < engine.heardFrom) {
+            // Begun before the request was heard: no answer to it, unless
+            // the link carries lines faster than its rate. A line of the
+            // reply's form on a port where nothing else is amiss is held:
+            // if the module's own reply follows, it was another talker's.
+            if (fits && !NeedsQuiet(e->Port)) {
+                engine.early = 1;
                 engine.replyAt = FineNow();
                 engine.replyChars = chars;
-                break;
+                continue;
             }
-            Guard(e->Port);
+            LateLineDropped();
+            StrayShown(e->Port);
+            continue;
+        }
+        if (Owes(e->Port, e->Address) && engine.lineBegan > engine.heardFrom + kAnswerWithin) {
+            // Later than the module answers: the line it owes from a
+            // request that timed out, not this request's reply.
+            LateLineDropped();
+            continue;
+        }
+        if (!ComLinkFast(e->Port)) ComNoteReplyTime(e->Port, 0);
+        if (result == COM_CHECKSUM) {
+            Guard(e->Port, ScanLineGuard());
             Fail(IDS_SCAN_CHECKSUM, e);
             return;
         }
-        Guard(e->Port);
-        Fail(IDS_SCAN_COMM_PROBLEM, e);
-        return;
+        if (!fits) {
+            WrongReply(e, chars);
+            return;
+        }
+        engine.haveReply = 1;
+        engine.replyAt = FineNow();
+        engine.replyChars = chars;
+        // Where a line that is not the answer can be in the way, the line
+        // must stay quiet behind the reply as long as the reply took. A
+        // line that began later than a module answers at once may be
+        // another talker's, with the answer right behind it: the line must
+        // stay quiet until that would have shown. Else nothing is waited for.
+        if (NeedsQuiet(e->Port)) {
+            engine.replyQuiet = chars * charTime;
+        } else if (engine.lineBegan > engine.heardFrom + charTime + kPromptWithin) {
+            engine.replyQuiet = charTime + kBehindWithin;
+        } else {
+            engine.replyQuiet = 0;
+        }
     }
     if (ComPendingBytes(e->Port) > 0) {
         // A second line behind the reply: two answers to one request, or
-        // one and a line the port owed.
-        Paid(LineOf(e->Port));
-        engine.haveReply = 0;
-        engine.state = SS_BADREPLY;
+        // one and a line of another talker.
+        StrayShown(e->Port);
+        WrongReply(e, engine.replyChars);
         return;
     }
+    // Until the next write may go out the wait costs nothing; beyond it only
+    // where a line that is not the answer can be in the way.
     if (ComPaceLeft() > 0) return;
-    if (!FinePassed(&engine.replyAt, engine.replyChars * charTime)) return;
-    engine.haveReply = 0;
-    engine.state = ScanParseReply(e, engine.reply) ? SS_READY : SS_BADREPLY;
+    if (!FinePassed(&engine.replyAt, engine.replyQuiet)) return;
+    TakeReply(e);
 }
 
-// Step 3: a request whose reply has not come within BusyTimeOut.
+// 1 once `us` have passed since `from`, which may lie ahead of the clock.
+int FineReached(FineTime from, FineTime us) {
+    return FineNow() >= from + us;
+}
+
+// A line that came too soon and has stayed alone until the request's own
+// reply would have begun: the port's link may be faster than its rate. It
+// counts once; once two in a row have shown it, such a line is taken at
+// once, until then at the request's time-out (if nothing else came).
+void CheckEarly() {
+    ScanEntry* e = Current();
+    if (engine.state != SS_BUSY || engine.early != 1 || e == nullptr) return;
+    if (ComPendingBytes(e->Port) > 0) return; // a line behind it: Receive judges both
+    if (!FineReached(engine.heardFrom, kAnswerWithin) ||
+        !FinePassed(&engine.replyAt, kBehindWithin))
+        return;
+    engine.early = 2;
+    ComNoteReplyTime(e->Port, 1);
+    if (ComLinkFast(e->Port)) TakeReply(e);
+}
+
+// Step 3: a request whose reply has not come within BusyTimeOut. A line that
+// came too soon and stayed alone all that while was the reply.
 void CheckTimeOut() {
     if (engine.state != SS_BUSY || engine.haveReply) return;
     FineTime timeout = static_cast<FineTime>(static_cast<DWORD>(BusyTimeOut)) * FINE_PER_MS;
     if (FineSince(&engine.sentAt) <= timeout) return;
     ScanEntry* e = Current();
-    if (e) TimedOut(e, 0);
+    if (e == nullptr) return;
+    if (engine.early == 2 && ComPendingBytes(e->Port) == 0) {
+        TakeReply(e);
+        return;
+    }
+    TimedOut(e, 0);
 }
 
 // Step 4: a wrong reply is requested once more, the second fails.
@@ -352,7 +520,6 @@ void CheckBadReply() {
     if (engine.state != SS_BADREPLY) return;
     ScanEntry* e = Current();
     engine.badReplies++;
-    if (e) Guard(e->Port);
     if (engine.badReplies == 1 && !engine.retry && e) {
         Repeat();
         return;
@@ -371,6 +538,7 @@ int Begin(ScanHandle handle, ModuleRecord* block, int retry) {
     engine.retry = retry;
     engine.reopened = 0;
     engine.haveReply = 0;
+    engine.early = 0;
     engine.errorText[0] = 0;
     engine.entry = handle;
     engine.block = block;
@@ -388,6 +556,7 @@ void ScanEngineReset() {
     engine.retry = 0;
     engine.reopened = 0;
     engine.haveReply = 0;
+    engine.early = 0;
     engine.errorText[0] = 0;
     for (Line& l : lines)
         l = Line();
@@ -405,6 +574,7 @@ int ScanBeginRetry(ScanHandle handle, ModuleRecord* block) {
 int ScanStep() {
     Send();
     Receive();
+    CheckEarly();
     CheckTimeOut();
     CheckBadReply();
     // A transaction that waits long for its reply holds every block's turn:
@@ -419,6 +589,7 @@ void ScanReset() {
     engine.entry = -1;
     engine.block = nullptr;
     engine.haveReply = 0;
+    engine.early = 0;
     engine.state = SS_IDLE;
 }
 

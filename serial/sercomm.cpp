@@ -29,6 +29,10 @@ FineTime lastWrite;
 int firstWrite = 1;
 int delayNoted;
 
+// Links faster than their rate, and replies in a row that came too soon.
+int linkFast[MAX_COM_PORTS + 1];
+int tooSoonInARow[MAX_COM_PORTS + 1];
+
 // Bytes of a reply line received so far by ReadCom, per port: a line cut
 // short on one port is never joined to a reply on another.
 char accumulators[MAX_COM_PORTS + 1][COM_REPLY_SIZE];
@@ -297,7 +301,31 @@ int OpenPort(int port, const char* caption, int quiet) {
 } // namespace
 
 int OpenCom(int port, const char* caption) {
-    return OpenPort(port, caption, 0);
+    int wasOpen = IsOpen(port);
+    int opened = OpenPort(port, caption, 0);
+    if (opened && !wasOpen) {
+        // A port opened anew may lead to another link.
+        linkFast[port] = 0;
+        tooSoonInARow[port] = 0;
+    }
+    return opened;
+}
+
+int ComLinkFast(int port) {
+    return ValidPort(port) && linkFast[port];
+}
+
+void ComNoteReplyTime(int port, int tooSoon) {
+    if (!ValidPort(port) || linkFast[port]) return;
+    if (!tooSoon) {
+        tooSoonInARow[port] = 0;
+        return;
+    }
+    if (++tooSoonInARow[port] < 2) return;
+    linkFast[port] = 1;
+    char note[32];
+    snprintf(note, sizeof note, "COM%d faster than rate", port);
+    MonitorNote(note);
 }
 
 int ReopenCom(int port) {
@@ -436,6 +464,14 @@ FineTime ComCharTime(int port) {
 
 int QueryCom(int port, char* buffer, int maxlen, int checksum, int waitMs) {
     if (buffer == nullptr || maxlen <= 0) return COM_FAILED;
+    // When the command is on the line: the reply cannot have begun before.
+    // Taken before the port is emptied, so a reply that comes sooner than
+    // the rate allows is told as one.
+    char framed[COM_LINE_SIZE];
+    int framedLength = FrameLine(framed, buffer, checksum);
+    KeepPace();
+    const FineTime charTime = ComCharTime(port);
+    const FineTime heard = FineNow() + framedLength * charTime;
     // The reply is only what comes after the command: a line queued before
     // it is dropped, never returned.
     if (!WriteLine(port, buffer, checksum, 1)) {
@@ -462,7 +498,11 @@ int QueryCom(int port, char* buffer, int maxlen, int checksum, int waitMs) {
             if (c == '\r') {
                 buffer[stored] = 0;
                 if (MonitorIsOn()) MonitorLogLine(port, 0, buffer);
-                return CheckLineChecksum(buffer, stored, checksum);
+                int result = CheckLineChecksum(buffer, stored, checksum);
+                // Whole now: at the rate it began its length ago at the latest.
+                if (result == COM_OK)
+                    ComNoteReplyTime(port, FineNow() - (stored + 1) * charTime < heard);
+                return result;
             }
             // Too long for the buffer: what came stays there, so the caller
             // can tell a reply it cannot read from none at all.

@@ -98,6 +98,18 @@ int ComPendingBytes(int port);
 // fastest rate: a character is never taken for longer than it can be.
 FineTime ComCharTime(int port);
 
+// Whether the port's link carries its bytes faster than the port's rate (a
+// virtual null-modem pair, a USB device that ignores the rate, a device
+// server): two replies in a row on it came sooner than a line at the rate
+// could have brought them after their request. On such a link the times of
+// its lines tell nothing about where they began. A port opened anew is
+// counted at its rate until its replies show otherwise.
+int ComLinkFast(int port);
+// A reply on the port came sooner than its rate allows (`tooSoon` 1), or in
+// its time (0). Two too soon in a row count the link fast (noted once in the
+// monitor); one in its time starts the count again.
+void ComNoteReplyTime(int port, int tooSoon);
+
 // The pause between two writes, one for all ports, by family (10 ms in the
 // families "XX03" and "TELV", 50 ms in "XX01", none elsewhere), on the fine
 // clock. Microseconds until the next write may go out; 0 when it may now.

@@ -733,7 +733,12 @@ TEST_F(ND6063, TheImageGoesOutAsTheBlockHoldsIt) {
             for (int i = 0; i < static_cast<int>(b->record.uInputs); i++)
                 hostsim::QueueInputBlock(b, i, 0.0, 0.5, {5.0f});
         });
-        EXPECT_EQ(std::vector<std::string>{c.write}, Starting(c.write.substr(0, 3)));
+        // (A module that does not take the command answers "?": the same
+        // request then goes out once more.)
+        std::vector<std::string> writes = Starting(c.write.substr(0, 3));
+        ASSERT_FALSE(writes.empty());
+        for (const std::string& w : writes)
+            EXPECT_EQ(c.write, w);
     }
 }
 

@@ -289,13 +289,15 @@ TEST_F(Engine, ALateReplyIsNeverTakenForTheNextRequestsReply) {
     EXPECT_FLOAT_EQ(0.0f, cell0);
 }
 
-// A module that answers twice: the second line within the quiet after the
-// reply makes it a wrong reply, repeated once; twice is a failure, and no
-// value is kept. The module is served from this thread, so both of its lines
-// are on the wire before the engine looks again.
-TEST_F(Engine, TwoAnswersToOneRequestAreNoReply) {
+// A module that answers twice. On a line where nothing was amiss the first
+// answer is taken as soon as it is whole; the copy behind it, which no
+// request waited for, is dropped and puts the line under watch: then a
+// second answer within the quiet behind a reply makes it a wrong reply,
+// repeated once, and twice is a failure with no value kept. The module is
+// served from this thread, so its lines come as the engine steps.
+TEST_F(Engine, TwoAnswersToOneRequestAreNoReplyOnceTheLineHasShownOne) {
     AnalogModule(0, true);
-    Fault twice(FaultKind::Double, 2);
+    Fault twice(FaultKind::Double, 3);
     twice.delayMs = 3;
     ASSERT_EQ(1, bus.InjectFault(1, twice));
     auto transact = [&](ScanHandle h) {
@@ -308,10 +310,16 @@ TEST_F(Engine, TwoAnswersToOneRequestAreNoReply) {
         }
         return state;
     };
+    EXPECT_EQ(SS_READY, transact(h0));
+    EXPECT_FLOAT_EQ(1.0f, cell0);
+    ScanReset();
+    int dropped = ScanDroppedLines();
+    cell0 = 0.0f;
     EXPECT_EQ(SS_ERROR, transact(h0));
     EXPECT_STREQ(kProblem, ScanErrorText());
     EXPECT_FLOAT_EQ(0.0f, cell0);
     EXPECT_EQ(1, MonitorHas("Repeat"));
+    EXPECT_GT(ScanDroppedLines(), dropped) << "the first copy dropped";
     ScanReset();
     // Once it answers once again, its reading is taken.
     EXPECT_EQ(SS_READY, transact(h1));
@@ -465,6 +473,158 @@ TEST_F(Engine, EveryReplyFaultHasItsVerdict) {
         if (c.lateMs > 0 && c.verdict == TAKEN) {
             EXPECT_EQ(dropped + 1, ScanDroppedLines()) << "the late line dropped at last";
         }
+        WaitHeard();
+    }
+}
+
+// The line a module owes after its request timed out, and the replies of
+// the others meanwhile. Module 1's reading of channel 3 comes twice the
+// time-out late, to the request and to its repeat; module 2 then answers
+// its first request 30 ms after hearing it (slower than a module answers,
+// as a loaded port or adapter may hand it on) and its later ones at once.
+// Module 2's readings are all its own: its slow reply is not taken for the
+// line module 1 owes, and module 1's late lines, when they come, are never
+// taken for module 2's reply.
+TEST_F(Engine, ALateLineIsNeverAnotherModulesReplyNorASlowReplyTheLateLine) {
+    BusyTimeOut = 400;
+    OpenBus();
+    ASSERT_EQ(1, bus.AddModule(1, "6017", 0));
+    ASSERT_EQ(1, bus.AddModule(2, "6017", 0));
+    ASSERT_EQ(1, bus.SetChannel(1, 3, 4.0));
+    ASSERT_EQ(1, bus.SetChannel(2, 0, 2.0));
+    ASSERT_EQ(1, ScanListCreate());
+    float late = 0.0f, other = 0.0f;
+    ScanHandle h13 = ScanAddAiRead(1, 1, 3, &late, 0);
+    ScanHandle h20 = ScanAddAiRead(1, 2, 0, &other, 0);
+    Fault lateLines(FaultKind::Late, 2);
+    lateLines.delayMs = 800;
+    ASSERT_EQ(1, bus.InjectFault(1, lateLines));
+    EXPECT_EQ(SS_ERROR, Transact(h13));
+    EXPECT_STREQ(kNoReply, ScanErrorText());
+    ScanReset();
+    Fault slow(FaultKind::Late, 1);
+    slow.delayMs = 30;
+    ASSERT_EQ(1, bus.InjectFault(2, slow));
+    const FineTime until = FineNow() + 1500 * FINE_PER_MS;
+    int transactions = 0;
+    while (FineNow() < until) {
+        other = 0.0f;
+        ASSERT_EQ(SS_READY, Transact(h20)) << "transaction " << transactions;
+        EXPECT_FLOAT_EQ(2.0f, other) << "transaction " << transactions;
+        ScanReset();
+        transactions++;
+    }
+    EXPECT_FLOAT_EQ(0.0f, late);
+    size_t lateSent = 0;
+    for (const modsim::LogEntry& e : bus.Log())
+        lateSent += e.fault == "late" && e.address == 1;
+    EXPECT_EQ(2u, lateSent);
+    EXPECT_GE(ScanDroppedLines(), 2) << "both late lines came and were dropped";
+    WaitHeard();
+}
+
+// A link faster than its rate (a virtual null-modem pair, a USB device): its
+// replies come sooner than 9600 baud allows, so their times cannot tell
+// where they began. The first such reply, alone until its time-out, is
+// taken then; the second shows the link fast, noted once, and from then on
+// every reply is taken as soon as it is whole. What does not depend on time
+// stays: a second line behind a reply makes it a wrong reply.
+TEST_F(Engine, ALinkFasterThanItsRateIsServedAndNotedOnce) {
+    BusyTimeOut = 400;
+    bus.SetWireTime(0);
+    AnalogModule(0);
+    const FineTime timeout = BusyTimeOut * FINE_PER_MS;
+    FineTime began = FineNow();
+    EXPECT_EQ(SS_READY, Transact(h0));
+    EXPECT_FLOAT_EQ(1.0f, cell0);
+    EXPECT_GT(FineNow() - began, timeout) << "the first taken at its time-out";
+    ScanReset();
+    EXPECT_EQ(0, ComLinkFast(1));
+    began = FineNow();
+    EXPECT_EQ(SS_READY, Transact(h1));
+    EXPECT_FLOAT_EQ(2.0f, cell1);
+    EXPECT_LT(FineNow() - began, timeout / 4) << "the second once it shows the link fast";
+    ScanReset();
+    EXPECT_EQ(1, ComLinkFast(1));
+    for (int i = 0; i < 3; i++) {
+        cell0 = 0.0f;
+        began = FineNow();
+        EXPECT_EQ(SS_READY, Transact(h0));
+        EXPECT_FLOAT_EQ(1.0f, cell0);
+        EXPECT_LT(FineNow() - began, timeout / 4);
+        ScanReset();
+    }
+    EXPECT_EQ(1, MonitorHas("COM1 faster than rate"));
+    EXPECT_EQ(0, MonitorHas("Repeat"));
+    Fault stray(FaultKind::Stray, 1);
+    stray.delayMs = 1;
+    stray.bytes = ">+09.999";
+    ASSERT_EQ(1, bus.InjectFault(1, stray));
+    cell1 = 0.0f;
+    EXPECT_EQ(SS_READY, Transact(h1));
+    EXPECT_FLOAT_EQ(2.0f, cell1);
+    EXPECT_EQ(1, MonitorHas("Repeat")) << "two lines to one request";
+    WaitHeard();
+}
+
+// After a wrong reply that came whole, the repeat waits only as long as a
+// line right behind it could still show; after a time-out or a checksum
+// error the line keeps its guard (a quarter of the reply time-out), for a
+// reply behind its time-out to show up.
+TEST_F(Engine, OnlyATimeOutOrABrokenLineHoldsTheLineForItsGuard) {
+    struct Case {
+        const char* name;
+        FaultKind kind;
+        int length;
+        int checksum;
+        bool guarded;
+    } cases[] = {
+        {"ACutReply", FaultKind::CutShort, 5, 0, false},
+        {"EveryChannel", FaultKind::AllChannels, 0, 0, false},
+        {"AWrongFirstCharacter", FaultKind::WrongFirstChar, 0, 0, false},
+        {"ACheckSumError", FaultKind::BadChecksum, 0, 1, true},
+        {"ATimeOut", FaultKind::Silence, 0, 0, true},
+    };
+    AnalogModule(0);
+    // The same requests to the module using checksums.
+    ScanHandle plain0 = h0, plain1 = h1;
+    ScanHandle summed0 = ScanAddAiRead(1, 1, 0, &cell0, 1);
+    ScanHandle summed1 = ScanAddAiRead(1, 1, 1, &cell1, 1);
+    const FineTime guard = ScanLineGuard();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_EQ(1, bus.SetChecksum(1, c.checksum));
+        h0 = c.checksum ? summed0 : plain0;
+        h1 = c.checksum ? summed1 : plain1;
+        Fault f(c.kind, 1);
+        f.length = c.length;
+        ASSERT_EQ(1, bus.InjectFault(1, f));
+        // The time from the fault to the next request on the line.
+        unsigned long written = WinapiCommLinesWritten(1);
+        ASSERT_EQ(1, ScanBegin(h1, &block));
+        int state = ScanStep();
+        FineTime faultAt = 0;
+        for (int i = 0; i < 3000 && WinapiCommLinesWritten(1) < written + 2; i++) {
+            if (state == SS_ERROR) {
+                ScanReset();
+                ASSERT_EQ(1, ScanBegin(h0, &block));
+            }
+            if (!faultAt && (state == SS_ERROR || MonitorHas("Repeat") > 0)) faultAt = FineNow();
+            usleep(1000);
+            WinapiAdvanceClock(1);
+            state = ScanStep();
+        }
+        ASSERT_GT(faultAt, 0);
+        FineTime held = FineNow() - faultAt;
+        if (c.guarded) {
+            EXPECT_GE(held, guard);
+        } else {
+            EXPECT_LT(held, guard / 4);
+        }
+        if (state == SS_BUSY) state = StepUntilDone();
+        EXPECT_EQ(SS_READY, state);
+        ScanReset();
+        MonitorClear();
         WaitHeard();
     }
 }

@@ -7,6 +7,7 @@
 // the faulty block measures again after the fault.
 #include "fault_rig.h"
 
+#include "frame/poll.h"
 #include "modules/analog/nd6018.h"
 
 #include <algorithm>
@@ -69,6 +70,30 @@ const FaultCase kFaults[] = {
      false},
     {"CutReadings", FaultKind::CutShort, 0, false, nullptr, false, 5, 3, nullptr, false},
 };
+
+// The samples a module that gives no answer takes, by design, of a healthy
+// block that delivers one every `distance` seconds: while its transaction is
+// in flight the single engine serves nobody else. Its first failure holds
+// the engine for two attempts, three with the reopen, each the reply
+// time-out and, before the next, the line's guard; it is then tried again
+// once the retry wait has passed since its failure, each retry one attempt.
+// A block on the same line also waits out the guard behind the last
+// attempt. A hold of h seconds costs at most floor(h / distance) + 1
+// samples.
+double SilentModuleTakes(double from, double until, int reopen, bool sameLine, double distance) {
+    const double timeout = kBusyTimeOutMs / 1000.0;
+    const double guard = std::max(0.05, timeout / 4);
+    const double wait = std::max(POLL_RETRY_LEAST, POLL_RETRY_FACTOR * timeout);
+    const int attempts = reopen ? 3 : 2;
+    double hold = attempts * timeout + (attempts - 1) * guard;
+    double lost = 0;
+    for (double t = from; t < until && t < kSeconds; hold = timeout) {
+        double held = std::min(hold + (sameLine ? guard : 0.0), kSeconds - t);
+        lost += floor(held / distance) + 1;
+        t += hold + wait;
+    }
+    return lost;
+}
 
 class FaultMatrix : public FaultRig, public ::testing::WithParamInterface<FaultCase> {
   protected:
@@ -169,12 +194,24 @@ TEST_P(FaultMatrix, DataStaySoundThroughTheFault) {
     size_t neighbourCount = Check(r, neighbour, 1, nullptr);
     size_t remoteCount = Check(r, remote, 2, nullptr);
 
-    // The healthy blocks keep at least 80 % of their samples; on a lost line
-    // only the block on the other port is healthy.
+    // The healthy blocks keep at least 80 % of their samples, and where a
+    // module that gives no answer takes more by design, all that it leaves
+    // but one (the two clocks of the rig); on a lost line only the block on
+    // the other port is healthy.
     double due = kSeconds / kDistance;
-    EXPECT_GE(remoteCount, 0.8 * due) << "Remote";
+    double remoteDue = 0.8 * due, neighbourDue = 0.8 * due;
+    bool silent = !c.portLost && (c.kind == FaultKind::Silence || c.kind == FaultKind::Late ||
+                                  c.kind == FaultKind::NeverEnded);
+    if (silent) {
+        double until = c.forGood ? kSeconds : kFaultUntil;
+        remoteDue = std::min(remoteDue,
+                             due - SilentModuleTakes(kFaultFrom, until, 1, false, kDistance) - 1);
+        neighbourDue = std::min(neighbourDue,
+                                due - SilentModuleTakes(kFaultFrom, until, 1, true, kDistance) - 1);
+    }
+    EXPECT_GE(remoteCount, remoteDue) << "Remote";
     if (!c.portLost) {
-        EXPECT_GE(neighbourCount, 2 * 0.8 * due) << "Neighbour";
+        EXPECT_GE(neighbourCount, 2 * neighbourDue) << "Neighbour";
     }
 
     // The faulty block measures again after the fault.
@@ -231,6 +268,10 @@ TEST_P(LateReplies, NoSampleOfEitherBlockIsUnderAWrongChannel) {
                                   }}};
     hostsim::ExperimentResult r;
     ASSERT_EQ(1, Run(kSeconds, events, &r)) << r.error;
+    if (getenv("FM_DEBUG"))
+        for (const modsim::LogEntry& e : Port(1).Log())
+            printf("BUS1 %.3f %s -> %s [%s]\n", e.timeS - offsets[1], e.line.c_str(),
+                   e.reply.c_str(), e.fault.c_str());
     size_t faultyCount = Check(r, faulty, 1, nullptr, 0.5);
     size_t neighbourCount = Check(r, neighbour, 1, nullptr, 0.5);
     EXPECT_GT(faultyCount, 0u);

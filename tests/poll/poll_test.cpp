@@ -220,7 +220,9 @@ const LoopCase kLoops[] = {
 const int kHealthyAddress = 30;
 const double kHealthyDistance = 0.25;
 
-class Poll : public telviotest::BusTest, public ::testing::WithParamInterface<LoopCase> {
+// The rig of the rows: the worksheet's blocks and the healthy one loaded,
+// the experiment run in real time, and what the modules heard.
+class PollRig : public telviotest::BusTest {
   protected:
     // The driver INI file with the reply time-out, the plug-in of a family
     // (its file name) bound with it, and the modules of `c`.
@@ -324,6 +326,8 @@ class Poll : public telviotest::BusTest, public ::testing::WithParamInterface<Lo
     double offset = 0.0;
 };
 
+class Poll : public PollRig, public ::testing::WithParamInterface<LoopCase> {};
+
 // The row's module dies a second into a twenty-second experiment, with a
 // reply time-out of 400 ms: the healthy block on the same line keeps at
 // least 80 % of its samples; the dead module's attempts (one reply time-out
@@ -414,11 +418,135 @@ INSTANTIATE_TEST_SUITE_P(Loops, Poll, ::testing::ValuesIn(kLoops),
                              return std::string(info.param.name);
                          });
 
+// The row's module gives a wrong reply to every third request (a cut
+// reading, every channel to a one-channel read, a reply that names another
+// module) through a ten-second experiment, beside the healthy block on the
+// same line. A wrong reply that came whole is asked for once more as soon
+// as a line behind it could no longer show: the healthy block keeps at
+// least 80 % of its samples (a wrong reply and its repeat take the line for
+// about two readings), nothing is shown, and the row's block delivers its
+// own module's readings.
+struct WrongReplyCase {
+    const char* name;
+    size_t row; // in kLoops
+    FaultKind kind;
+    int length;
+};
+
+void PrintTo(const WrongReplyCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
+const WrongReplyCase kWrongReplies[] = {
+    {"CutReadings", 3, FaultKind::CutShort, 5},
+    {"EveryChannelToOne", 3, FaultKind::AllChannels, 0},
+    {"AnotherModulesAddress", 8, FaultKind::OtherAddress, 0},
+    {"AnotherModulesAddressToTheAlarmInput", 6, FaultKind::OtherAddress, 0},
+};
+
+class WrongReplies : public PollRig, public ::testing::WithParamInterface<WrongReplyCase> {};
+
+TEST_P(WrongReplies, AModuleGivingWrongRepliesLeavesTheHealthyBlockItsSamples) {
+    const WrongReplyCase& w = GetParam();
+    const LoopCase& c = kLoops[w.row];
+    const double kSeconds = 10.0;
+    LoadRow(c, 1500, true);
+    ASSERT_NE(nullptr, c.reader);
+    for (const auto& m : c.modules)
+        ASSERT_EQ(1, bus.SetChannel(m.first, 0, 7.5));
+    Fault f(w.kind, modsim::kAlways);
+    f.every = 3;
+    f.length = w.length;
+    hostsim::ExperimentResult r;
+    ASSERT_EQ(1, RunUntil(kSeconds, {{0.0, [&] { ASSERT_EQ(1, bus.InjectFault(c.address, f)); }}},
+                          nullptr, &r))
+        << r.error;
+    EXPECT_EQ(0, r.stoppedByPlugin);
+    hostsim::Block* healthy = Named("Healthy");
+    ASSERT_NE(nullptr, healthy);
+    EXPECT_GE(DeliveredBy(r, healthy), 0.8 * kSeconds / kHealthyDistance) << "the healthy block";
+    size_t wrong = 0;
+    for (const modsim::LogEntry& e : bus.Log())
+        wrong += e.address == c.address && !e.fault.empty();
+    EXPECT_GE(wrong, 3u) << "wrong replies came";
+    EXPECT_TRUE(hostsim::Warnings().empty())
+        << hostsim::Warnings().front().caption << ": " << hostsim::Warnings().front().text;
+    hostsim::Block* reader = Named(c.reader);
+    ASSERT_NE(nullptr, reader);
+    std::vector<hostsim::ReleasedBlock> readings = experimenttest::Delivered(r, reader, 0);
+    EXPECT_GE(readings.size(), 3u);
+    for (const hostsim::ReleasedBlock& d : readings) {
+        ASSERT_FALSE(d.samples.empty());
+        EXPECT_FLOAT_EQ(7.5f, d.samples[0]) << "at " << d.time;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Loops, WrongReplies, ::testing::ValuesIn(kWrongReplies),
+                         [](const ::testing::TestParamInfo<WrongReplyCase>& info) {
+                             return std::string(info.param.name);
+                         });
+
+// A link that carries bytes faster than the port's rate (a virtual
+// null-modem pair, a USB device that ignores the rate): the simulated
+// modules answer as soon as they have read a request. Every block of each
+// example worksheet of the family TELV is served: it measures or writes
+// without a warning, and the RS-232 monitor notes once that the link is
+// faster than its rate.
+class FastLink : public telviotest::BusTest, public ::testing::WithParamInterface<const char*> {};
+
+TEST_P(FastLink, EveryBlockOfTheExampleIsServed) {
+    ASSERT_EQ(1, Load("Telvio.so"));
+    std::string error;
+    ASSERT_EQ(1, hostsim::WorksheetFromText(ReadExample(GetParam()), &error)) << error;
+    std::vector<hostsim::WorksheetModule> modules;
+    ASSERT_EQ(1, hostsim::WorksheetModules(&modules, &error)) << error;
+    for (const hostsim::WorksheetModule& m : modules)
+        ASSERT_EQ(1, bus.AddModule(m.address, m.model, 0)) << m.model;
+    bus.SetWireTime(0);
+    ASSERT_EQ(1, hostsim::MonitorSwitchOn());
+    // The monitor's list, read as a user opens it half a second in: the
+    // ring keeps the latest lines only.
+    hostsim::MonitorCounts counts;
+    counts.keepLines = true;
+    int read = 0;
+    hostsim::ExperimentOptions o = RealTime(3.0);
+    o.onCycle = [&](int, int) {
+        if (!read && hostsim::ExperimentTime() >= 0.5) read = hostsim::MonitorRead(&counts, false);
+    };
+    hostsim::ExperimentResult r;
+    ASSERT_EQ(1, Run(o, &r)) << r.error;
+    ASSERT_EQ(1, read);
+    EXPECT_EQ(0, r.stoppedByPlugin);
+    for (const hostsim::Warning& w : hostsim::Warnings())
+        ADD_FAILURE() << w.caption << ": " << w.text;
+    for (int i = 0; i < hostsim::BlockCount(); i++) {
+        hostsim::Block* b = hostsim::BlockAt(i);
+        for (UINT k = 0; k < b->record.uOutputs; k++)
+            EXPECT_FALSE(experimenttest::Delivered(r, b, static_cast<int>(k)).empty())
+                << b->record.szName << " output " << k;
+    }
+    for (const modsim::LogEntry& e : bus.Log())
+        EXPECT_FALSE(e.reply.empty() && e.line != "~**") << "unanswered: " << e.line;
+    size_t noted = 0;
+    for (const std::string& l : counts.listed)
+        noted += l.find("COM1 faster than rate") != std::string::npos;
+    EXPECT_EQ(1u, noted);
+    EXPECT_EQ(0, counts.repeats);
+}
+
+INSTANTIATE_TEST_SUITE_P(Links, FastLink,
+                         ::testing::Values("thermocouples.wks", "analogin.wks", "analogout.wks",
+                                           "digital.wks", "alarm.wks", "multi.wks"),
+                         [](const ::testing::TestParamInfo<const char*>& info) {
+                             std::string name = info.param;
+                             return name.substr(0, name.find('.'));
+                         });
+
 // An ND6021 block drives a 7021 whose watchdog is on (10 s) and a 6021 that
 // falls silent 3 s into the experiment, with the default reply time-out: no
 // gap between keep-alives reaches the watchdog time, and the 7021 is written
 // at its interval while the 6021 is tried again on its own.
-class KeepAlive : public Poll {};
+class KeepAlive : public PollRig {};
 
 TEST_F(KeepAlive, AHealthyModulesWatchdogIsKeptAliveBesideASilentOne) {
     const double kSeconds = 25.0;
