@@ -95,14 +95,14 @@ const BrokenCase kCases[] = {
      false,
      "Tank"},
     // ND6012 "Supply", its input and its event count of 42: the count of
-    // another module, then a character put in.
+    // another module, then padded to more digits than a count has.
     {"EventCount",
      "alarm.wks",
      "Supply",
      3,
      "@03RE",
-     {Broken(modsim::FaultKind::OtherAddress), Broken(modsim::FaultKind::Inserted, 3, "x")},
-     {"!0442\r", "!03x42\r"},
+     {Broken(modsim::FaultKind::OtherAddress), Broken(modsim::FaultKind::Overlong, 12)},
+     {"!0442\r", "!03420000000\r"},
      [](modsim::Bus& bus) {
          bus.SetChannel(3, 0, 1.25);
          bus.EditModule(3, [](modsim::Module& m) { m.events = 42; });
