@@ -159,7 +159,8 @@ TEST_P(BrokenReplies, AreNeverReadingsAndTheBlocksPolicyFollows) {
     c.truth(bus);
     hostsim::Block* b = Named(c.block);
     ASSERT_NE(nullptr, b);
-    ASSERT_EQ(c.outputs.size(), b->record.uOutputs);
+    const UINT outputs = b->record.uOutputs; // a copy: the host's record is packed
+    ASSERT_EQ(c.outputs.size(), outputs);
 
     hostsim::ExperimentOptions o = Manual(kSeconds);
     auto started = o.onStarted;
