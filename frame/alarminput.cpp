@@ -11,6 +11,7 @@
 #include "host/host.h"
 #include "host/numbers.h"
 #include "resource.h"
+#include "serial/replies.h"
 #include "serial/scan.h"
 #include "serial/sercomm.h"
 
@@ -69,9 +70,9 @@ int Send(const AlarmInputType* alarm, ModuleRecord* module, char* text, int wait
                                  RuntimeOf(module)->Frame.Uses_Checksum, waitMs);
 }
 
-// A reply too short for the character the step reads is no reply.
-int ReplyHolds(ModuleRecord* module, const char* text, size_t characters) {
-    if (strlen(text) >= characters) return 1;
+// A reply without the form of its kind is no reply.
+int ReplyIs(ModuleRecord* module, const char* text, int kind) {
+    if (ReplyOfKind(text, kind, ParamOf(module)->Module_Address)) return 1;
     return TemplateStepFailed(module, IDS_COMM_PROBLEM);
 }
 
@@ -321,7 +322,7 @@ int AlarmInputConfigure(ModuleRecord* module, const TemplateType* type, int) {
     snprintf(text, sizeof text, "$%02X2", a);
     if (!Send(alarm, module, text, 0)) return 0;
     BYTE code = 0;
-    if (!ParseHexByteAt(text, strlen(text), 3, &code))
+    if (!ReplyByte(text, REPLY_CONFIGURATION, a, 3, &code))
         return TemplateStepFailed(module, IDS_COMM_PROBLEM);
     if (code != (p->Range & 0xFF)) {
         snprintf(text, sizeof text, "%%%02X%02X%02X%02X%02X", a, a, p->Range & 0xFF,
@@ -330,7 +331,7 @@ int AlarmInputConfigure(ModuleRecord* module, const TemplateType* type, int) {
     }
     // "!AAMOOII": the alarm mode, '0' off, '1' momentary, '2' latched.
     snprintf(text, sizeof text, "@%02XDI", a);
-    if (!Send(alarm, module, text, 0) || !ReplyHolds(module, text, 4)) return 0;
+    if (!Send(alarm, module, text, 0) || !ReplyIs(module, text, SCAN_DIO_READ)) return 0;
     char mode = text[3];
     if (!p->Alarm_On) {
         if (mode == '0') return 1;

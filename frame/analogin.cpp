@@ -4,13 +4,12 @@
 #include "frame/fields.h"
 #include "frame/start.h"
 #include "host/driver.h"
-#include "host/numbers.h"
 #include "resource.h"
 #include "serial/ports.h"
+#include "serial/replies.h"
 #include "serial/scan.h"
 
 #include <stdio.h>
-#include <string.h>
 
 namespace {
 
@@ -26,10 +25,11 @@ int Send(const TemplateType* type, ModuleRecord* module, char* text, int waitMs)
     return TemplateSendAndExpect(type, module, text, '!', Checksum(type, module), waitMs);
 }
 
-// The byte of the two hexadecimal digits at `at` of a reply; a reply that
-// has none there is a communication problem.
-int ReplyByte(ModuleRecord* module, const char* reply, size_t at, BYTE* out) {
-    if (ParseHexByteAt(reply, strlen(reply), at, out)) return 1;
+// The byte of the two hexadecimal digits at `at` of a reply of `kind`; a
+// reply without the form of its kind is a communication problem.
+int ReadByte(const TemplateType* type, ModuleRecord* module, const char* reply, int kind, size_t at,
+             BYTE* out) {
+    if (ReplyByte(reply, kind, Address(type, module), at, out)) return 1;
     return TemplateStepFailed(module, IDS_COMM_PROBLEM);
 }
 
@@ -92,18 +92,12 @@ int AnalogAddModuleRead(ModuleRecord* module, const TemplateType* type, int j, i
     return AddRead(module, type, j, -1);
 }
 
-int AnalogAddChannelReadAnyWidth(ModuleRecord* module, const TemplateType* type, int j, int c) {
-    int handle = AddRead(module, type, j, c);
-    ScanAcceptAnyWidth(handle);
-    return handle;
-}
-
 int AnalogReadModuleType(const TemplateType* type, ModuleRecord* module, BYTE* code) {
     char text[TEMPLATE_QUERY_SIZE];
     snprintf(text, sizeof text, "$%02X2", Address(type, module));
     if (!Send(type, module, text, 0)) return 0;
     // "!AATTCCFF": the type code is the two digits after the address.
-    return ReplyByte(module, text, 3, code);
+    return ReadByte(type, module, text, REPLY_CONFIGURATION, 3, code);
 }
 
 int AnalogSetConfiguration(const TemplateType* type, ModuleRecord* module, int code, int waitMs) {
@@ -134,7 +128,7 @@ int AnalogReadChannelType(const TemplateType* type, ModuleRecord* module, int ch
     snprintf(text, sizeof text, "$%02X8C%01X", Address(type, module), channel & 0xF);
     if (!Send(type, module, text, 0)) return 0;
     // "!AACnRtt": the code follows the channel.
-    return ReplyByte(module, text, 6, code);
+    return ReadByte(type, module, text, REPLY_CHANNEL_TYPE, 6, code);
 }
 
 int AnalogSetChannelType(const TemplateType* type, ModuleRecord* module, int channel, int code,
@@ -158,7 +152,7 @@ int AnalogReadChannelEnable(const TemplateType* type, ModuleRecord* module, BYTE
     char text[TEMPLATE_QUERY_SIZE];
     snprintf(text, sizeof text, "$%02X6", Address(type, module));
     if (!Send(type, module, text, waitMs)) return 0;
-    return ReplyByte(module, text, 3, mask);
+    return ReadByte(type, module, text, REPLY_CHANNEL_ENABLE, 3, mask);
 }
 
 int AnalogSetChannelEnable(const TemplateType* type, ModuleRecord* module, int mask, int waitMs) {

@@ -10,6 +10,7 @@
 #include "host/host.h"
 #include "host/numbers.h"
 #include "resource.h"
+#include "serial/replies.h"
 
 #include <math.h>
 #include <stdio.h>
@@ -77,8 +78,8 @@ int AoConfigure(const TemplateType* type, ModuleRecord* module, int address, int
     // "!AATTCCFF": the type code after the address, the data format last.
     BYTE code = 0;
     BYTE format = 0;
-    size_t length = strlen(text);
-    if (!ParseHexByteAt(text, length, 3, &code) || !ParseHexByteAt(text, length, 7, &format))
+    if (!ReplyByte(text, REPLY_CONFIGURATION, a, 3, &code) ||
+        !ReplyByte(text, REPLY_CONFIGURATION, a, 7, &format))
         return TemplateStepFailed(module, IDS_COMM_PROBLEM);
     if (code == (typeCode & 0xFF) && format == (dataFormat & 0xFF)) return 1;
     snprintf(text, sizeof text, "%%%02X%02X%02X%02X%02X", a, a, typeCode & 0xFF,

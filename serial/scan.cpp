@@ -6,13 +6,10 @@
 #include "host/warnings.h"
 #include "host/numbers.h"
 #include "serial/engine.h"
-#include "serial/sercomm.h"
+#include "serial/replies.h"
 
 #include "resource.h"
 
-#include <float.h>
-#include <math.h>
-#include <stdint.h>
 #include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
@@ -24,109 +21,6 @@ const char kSource[] = "scan";
 ScanEntry* scanList;
 int scanCount;
 int scanRun;
-// Per entry: an analog reading may come in any width (the module's data
-// format was left as the module had it).
-BYTE anyWidth[SCAN_LIST_SIZE];
-
-// A reading in engineering units, the data format the starts give the
-// modules they configure, has seven characters: a sign and five digits
-// with the decimal point among them ("+025.30", "-1.2345").
-const size_t kReadingWidth = 7;
-
-// The length of the well-formed number at `text`: optional blanks, a sign,
-// digits with at most one decimal point ('.', ',' or the host's separator)
-// and at least one digit, an optional exponent. A number ends at the end of
-// the text, at trailing blanks or at the sign of a next value; anything else
-// behind it makes it no number (0).
-size_t NumberLength(const char* text) {
-    char sep = HostDecimalSeparator();
-    const char* p = text;
-    while (*p == ' ')
-        p++;
-    if (*p == '+' || *p == '-') p++;
-    int digits = 0;
-    int point = 0;
-    for (;; p++) {
-        if (*p >= '0' && *p <= '9') {
-            digits++;
-        } else if ((*p == '.' || *p == ',' || *p == sep) && !point) {
-            point = 1;
-        } else {
-            break;
-        }
-    }
-    if (digits == 0) return 0;
-    if (*p == 'e' || *p == 'E') {
-        const char* e = p + 1;
-        if (*e == '+' || *e == '-') e++;
-        if (*e < '0' || *e > '9') return 0;
-        while (*e >= '0' && *e <= '9')
-            e++;
-        p = e;
-    }
-    size_t length = static_cast<size_t>(p - text);
-    while (*p == ' ')
-        p++;
-    if (*p == 0) return length;
-    int next = p[1] == '.' || p[1] == ',' || p[1] == sep || (p[1] >= '0' && p[1] <= '9');
-    if ((*p == '+' || *p == '-') && p == text + length && next) return length;
-    return 0;
-}
-
-// A reading: a well-formed number that a float cell holds (finite), or no
-// value at all.
-int DecimalAt(const char* reply, size_t length, size_t at, double* out) {
-    if (at >= length) return 0;
-    size_t n = NumberLength(reply + at);
-    if (n == 0) return 0;
-    char copy[COM_REPLY_SIZE];
-    snprintf(copy, sizeof copy, "%.*s", static_cast<int>(n), reply + at);
-    double value = ParseNumber(copy);
-    if (!isfinite(value) || fabs(value) > FLT_MAX) return 0;
-    *out = value;
-    return 1;
-}
-
-// The reading of an analog reply, the '>' at position 0. A reply to the read
-// of one channel holds exactly one value; a reply to the read of the whole
-// module (`first`) gives its first value. With a fixed width every value has
-// exactly that many characters.
-int ReadingOf(const char* reply, size_t length, size_t width, int first, double* out) {
-    if (length < 2) return 0;
-    const char* text = reply + 1;
-    char copy[COM_REPLY_SIZE];
-    if (width > 0) {
-        if (length - 1 < width || (!first && length - 1 != width)) return 0;
-        snprintf(copy, sizeof copy, "%.*s", static_cast<int>(width), text);
-        if (NumberLength(copy) != width) return 0;
-        text = copy;
-    } else if (!first) {
-        size_t n = NumberLength(text);
-        if (n == 0) return 0;
-        // Nothing but blanks behind it: a second value is one too many.
-        for (const char* p = text + n; *p; p++)
-            if (*p != ' ') return 0;
-    }
-    return DecimalAt(text, strlen(text), 0, out);
-}
-
-// A whole number: optional blanks and sign, digits, nothing but blanks
-// behind them.
-int IntegerAt(const char* reply, size_t length, size_t at, long* out) {
-    if (at >= length) return 0;
-    const char* p = reply + at;
-    while (*p == ' ')
-        p++;
-    if (*p == '+' || *p == '-') p++;
-    if (*p < '0' || *p > '9') return 0;
-    while (*p >= '0' && *p <= '9')
-        p++;
-    while (*p == ' ')
-        p++;
-    if (*p) return 0;
-    *out = strtol(reply + at, nullptr, 10);
-    return 1;
-}
 
 // Command head and a value in the given conversion, with '.' as the point.
 int WithValue(char* request, int size, const char* head, const char* conversion, double value) {
@@ -193,12 +87,7 @@ ScanHandle ScanListAdd(int kind, int port, int address, int param, void* data, i
     e->Param = param;
     e->Checksum = checksum;
     e->Data = data;
-    anyWidth[scanCount] = 0;
     return scanCount++;
-}
-
-void ScanAcceptAnyWidth(ScanHandle handle) {
-    if (handle >= 0 && handle < scanCount) anyWidth[handle] = 1;
 }
 
 ScanHandle ScanAddAiRead(int port, int address, int channel, float* data, int checksum) {
@@ -370,142 +259,71 @@ int ScanFormatRequest(const ScanEntry* e, char* request, int size) {
 }
 
 char ScanExpectedReply(int kind) {
-    switch (kind) {
-    case SCAN_AI_READ:
-    case SCAN_AO_WRITE:
-    case SCAN_DO_WRITE:
-    case SCAN_COUNTER_READ_6080:
-    case SCAN_DO_WRITE_6056:
-    case SCAN_DO_WRITE_6058:
-    case SCAN_DO16_WRITE_6042O:
-    case SCAN_DO16_WRITE:
-    case SCAN_DO4_WRITE_6063: return '>';
-    case SCAN_AO_WRITE_6024: return FAMILY_XX01 ? '!' : '>';
-    default: return '!';
-    }
+    const char* form = ReplyForm(kind, 0);
+    return form ? form[0] : '!';
 }
 
 namespace {
 
-// The kinds whose reply names the module it comes from: "!AA" and what
-// follows.
-int ReplyNamesModule(int kind) {
-    switch (kind) {
-    case SCAN_DIO_READ:
-    case SCAN_EVENT_READ:
-    case SCAN_EVENT_READ_6016:
-    case SCAN_EVENT_READ_6014:
-    case SCAN_DI_READ_6080:
-    case SCAN_DI_READ_6005I:
-    case SCAN_DI_READ_6024DI:
-    case SCAN_EXCITATION_WRITE_6016:
-    case SCAN_DO1_WRITE_6016:
-    case SCAN_DO0_WRITE:
-    case SCAN_DO1_WRITE16: return 1;
-    case SCAN_AO_WRITE_6024: return FAMILY_XX01;
-    default: return 0;
-    }
+// The byte of the two hexadecimal digits at `at` of a reply of its form.
+BYTE Byte(const char* reply, size_t at) {
+    return static_cast<BYTE>(HexDigitValue(reply[at]) * 16 + HexDigitValue(reply[at + 1]));
 }
 
-// The reply's value into `data` (none: only whether the reply is one).
+// The first reading of an analog reply of its form: the seven characters
+// behind the '>'.
+float Reading(const char* reply) {
+    char number[8];
+    memcpy(number, reply + 1, 7);
+    number[7] = 0;
+    return static_cast<float>(ParseNumber(number));
+}
+
+// The reply's value into `data` (none: only whether the reply is one). The
+// whole reply is checked against its form first; its value is read from
+// where the form puts it.
 int ParseReply(const ScanEntry* e, const char* reply, void* data) {
     if (e == nullptr || reply == nullptr) return 0;
-    const size_t length = strlen(reply);
-    if (ReplyNamesModule(e->Kind)) {
-        char address[3];
-        snprintf(address, sizeof address, "%02X", e->Address & 0xFF);
-        if (length < 3 || reply[1] != address[0] || reply[2] != address[1]) return 0;
+    const char* form = ReplyForm(e->Kind, e->Param < 0);
+    if (form == nullptr) {
+        ShowInternalError("scan kind", kSource, __LINE__);
+        return 0;
     }
-    BYTE b[4];
-    double number;
-    long integer;
+    if (!ReplyHasForm(reply, form, e->Address)) return 0;
+    if (data == nullptr) return 1;
+    BYTE* byte = static_cast<BYTE*>(data);
     switch (e->Kind) {
-    case SCAN_AI_READ: {
-        // An entry of the list may carry readings of any width.
-        uintptr_t at = reinterpret_cast<uintptr_t>(e);
-        uintptr_t base = reinterpret_cast<uintptr_t>(scanList);
-        int any = 0;
-        if (scanList && at >= base) {
-            size_t i = (at - base) / sizeof(ScanEntry);
-            any = i < static_cast<size_t>(scanCount) && anyWidth[i];
-        }
-        if (!ReadingOf(reply, length, any ? 0 : kReadingWidth, e->Param < 0, &number)) return 0;
-        if (data) *static_cast<float*>(data) = static_cast<float>(number);
-        return 1;
-    }
+    case SCAN_AI_READ: *static_cast<float*>(data) = Reading(reply); break;
     case SCAN_DI_READ:
-    case SCAN_DI_READ_6005I:
-        if (!ParseHexByteAt(reply, length, 3, &b[0])) return 0;
-        if (data) *static_cast<BYTE*>(data) = b[0];
-        return 1;
-    case SCAN_DI_READ_6052:
-        if (!ParseHexByteAt(reply, length, 1, &b[0])) return 0;
-        if (data) *static_cast<BYTE*>(data) = b[0];
-        return 1;
+    case SCAN_DI_READ_6005I: byte[0] = Byte(reply, 3); break;
+    case SCAN_DI_READ_6052: byte[0] = Byte(reply, 1); break;
     case SCAN_DI16_READ:
     case SCAN_DI16_READ_6041I:
-        if (!ParseHexByteAt(reply, length, 1, &b[0]) || !ParseHexByteAt(reply, length, 3, &b[1]))
-            return 0;
-        if (data) *static_cast<WORD*>(data) = static_cast<WORD>(b[0] * 256 + b[1]);
-        return 1;
+        *static_cast<WORD*>(data) = static_cast<WORD>(Byte(reply, 1) * 256 + Byte(reply, 3));
+        break;
     case SCAN_DIO_READ:
-        if (!ParseHexByteAt(reply, length, 6, &b[0]) || !ParseHexByteAt(reply, length, 4, &b[1]))
-            return 0;
-        if (data) {
-            static_cast<BYTE*>(data)[0] = b[0];
-            static_cast<BYTE*>(data)[1] = b[1];
-        }
-        return 1;
+        byte[0] = Byte(reply, 6);
+        byte[1] = Byte(reply, 4);
+        break;
     case SCAN_EVENT_READ:
     case SCAN_EVENT_READ_6016:
     case SCAN_EVENT_READ_6014:
-        if (!IntegerAt(reply, length, 3, &integer)) return 0;
-        if (data) *static_cast<short*>(data) = static_cast<short>(integer);
-        return 1;
+        *static_cast<short*>(data) = static_cast<short>(strtol(reply + 3, nullptr, 10));
+        break;
     case SCAN_COUNTER_READ_6080:
-        if (FAMILY_ND) {
-            if (!DecimalAt(reply, length, 1, &number)) return 0;
-        } else {
-            size_t digits = length - 1 < 8 ? length - 1 : 8;
-            if (length < 2) return 0;
-            for (size_t i = 0; i < digits; i++)
-                if (!IsHexDigit(reply[1 + i])) return 0;
-            number = static_cast<double>(ParseHex32(reply + 1));
-        }
-        if (data) *static_cast<float*>(data) = static_cast<float>(number);
-        return 1;
-    case SCAN_DI_READ_6080:
-        if (!ParseHexByteAt(reply, length, 4, &b[0])) return 0;
-        if (data) *static_cast<BYTE*>(data) = b[0];
-        return 1;
+        *static_cast<float*>(data) = static_cast<float>(
+            FAMILY_ND ? ParsePlain(reply + 1) : static_cast<double>(ParseHex32(reply + 1)));
+        break;
+    case SCAN_DI_READ_6080: byte[0] = Byte(reply, 4); break;
     case SCAN_DIO_READ_6058:
-        for (int i = 0; i < 4; i++)
-            if (!ParseHexByteAt(reply, length, 3 + 2 * static_cast<size_t>(i), &b[i])) return 0;
-        if (data) {
-            *static_cast<DWORD*>(data) = static_cast<DWORD>(b[0]) | static_cast<DWORD>(b[1]) << 8 |
-                                         static_cast<DWORD>(b[2]) << 16 |
-                                         static_cast<DWORD>(b[3]) << 24;
-        }
-        return 1;
-    case SCAN_DI_READ_6024DI:
-        if (length < 4 || !IsHexDigit(reply[3])) return 0;
-        if (data) *static_cast<BYTE*>(data) = static_cast<BYTE>(HexDigitValue(reply[3]));
-        return 1;
-    case SCAN_AO_WRITE:
-    case SCAN_DO_WRITE:
-    case SCAN_DO_WRITE_6056:
-    case SCAN_DO_WRITE_6058:
-    case SCAN_EXCITATION_WRITE_6016:
-    case SCAN_DO1_WRITE_6016:
-    case SCAN_DO0_WRITE:
-    case SCAN_AO_WRITE_6024:
-    case SCAN_DO1_WRITE16:
-    case SCAN_DO16_WRITE_6042O:
-    case SCAN_DO16_WRITE:
-    case SCAN_DO4_WRITE_6063: return 1;
+        *static_cast<DWORD*>(data) =
+            static_cast<DWORD>(Byte(reply, 3)) | static_cast<DWORD>(Byte(reply, 5)) << 8 |
+            static_cast<DWORD>(Byte(reply, 7)) << 16 | static_cast<DWORD>(Byte(reply, 9)) << 24;
+        break;
+    case SCAN_DI_READ_6024DI: byte[0] = static_cast<BYTE>(HexDigitValue(reply[3])); break;
+    default: break; // an acknowledgement: nothing to store
     }
-    ShowInternalError("scan kind", kSource, __LINE__);
-    return 0;
+    return 1;
 }
 
 } // namespace

@@ -13,6 +13,7 @@
 #include "host/numbers.h"
 #include "modules/types.h"
 #include "resource.h"
+#include "serial/replies.h"
 #include "serial/scan.h"
 
 #include <stdio.h>
@@ -126,7 +127,8 @@ int Configure(ModuleRecord* module, const TemplateType*, int) {
         char text[TEMPLATE_QUERY_SIZE];
         snprintf(text, sizeof text, "$%02X9%c", a, '0' + n);
         if (!Send(module, text, 0)) return 0;
-        if (strlen(text) < 5) return TemplateStepFailed(module, IDS_COMM_PROBLEM);
+        if (!ReplyOfKind(text, REPLY_OUTPUT_TYPE, a))
+            return TemplateStepFailed(module, IDS_COMM_PROBLEM);
         const char type = static_cast<char>('0' + p->Range[n]);
         int rate = p->Slew_Rate[n];
         ClampInt(&rate, 0, ao.slewRates - 1);

@@ -17,6 +17,7 @@
 #include "modules/types.h"
 #include "resource.h"
 #include "serial/ports.h"
+#include "serial/replies.h"
 #include "serial/scan.h"
 #include "serial/sercomm.h"
 
@@ -204,33 +205,41 @@ int Command(ModuleRecord* module, char* text, int strict, const char* format, ..
     return Send(module, text, strict);
 }
 
-// The reply's number from its fourth character: hexadecimal or decimal.
-DWORD Hex(const char* text) {
-    return strlen(text) > 3 ? ParseHex32(text + 3) : 0;
+// The settings the start reads, each from a reply of its own form ("!AA"
+// and the value); -1 for a reply without its form: the setting is then
+// written.
+long HexSetting(const char* text, int address) {
+    BYTE b = 0;
+    return ReplyByte(text, REPLY_COUNTER_SETTING, address, 3, &b) ? b : -1;
 }
 
-long Decimal(const char* text) {
-    return strlen(text) > 3 ? atol(text + 3) : -1;
+long FilterState(const char* text, int address) {
+    if (!ReplyOfKind(text, REPLY_COUNTER_FILTER, address)) return -1;
+    return text[3] == '1' ? 1 : text[3] == '0' ? 0 : -1;
+}
+
+long Width(const char* text, int address) {
+    return ReplyOfKind(text, REPLY_COUNTER_WIDTH, address) ? atol(text + 3) : -1;
+}
+
+long TriggerLevel(const char* text, int address) {
+    return ReplyOfKind(text, REPLY_COUNTER_TRIGGER, address) ? atol(text + 3) : -1;
+}
+
+// A preset or an alarm limit: 1 when the reply gives it and it is `wanted`.
+int HoldsValue(const char* text, int address, DWORD wanted) {
+    return ReplyOfKind(text, REPLY_COUNTER_VALUE, address) && ParseHex32(text + 3) == wanted;
 }
 
 // Reads a setting with `query` and writes `set` with the block's value when
 // the module reports another.
 int Setting(ModuleRecord* module, int strict, const char* query, long wanted,
-            long (*read)(const char*), const char* set) {
+            long (*read)(const char*, int), const char* set) {
     const int a = ParamOf(module)->Module_Address & 0xFF;
     char text[TEMPLATE_QUERY_SIZE];
     if (!Command(module, text, strict, query, a)) return 0;
-    if (read(text) == wanted) return 1;
+    if (read(text, a) == wanted) return 1;
     return Command(module, text, strict, set, a, static_cast<int>(wanted));
-}
-
-long HexByte(const char* text) {
-    BYTE b = 0;
-    return ParseHexByteAt(text, strlen(text), 3, &b) ? b : -1;
-}
-
-long FilterState(const char* text) {
-    return strlen(text) > 3 ? (text[3] == '1' ? 1 : text[3] == '0' ? 0 : -1) : -1;
 }
 
 int WidthsWithFiveDigits() {
@@ -248,32 +257,32 @@ int Configure(ModuleRecord* module, const TemplateType*, int) {
     if (!Command(module, text, 1, "$%02X2", a)) return 0;
     BYTE code = 0;
     BYTE held = 0;
-    if (!ParseHexByteAt(text, strlen(text), 3, &code) ||
-        !ParseHexByteAt(text, strlen(text), 7, &held))
+    if (!ReplyByte(text, REPLY_CONFIGURATION, a, 3, &code) ||
+        !ReplyByte(text, REPLY_CONFIGURATION, a, 7, &held))
         return TemplateStepFailed(module, IDS_COMM_PROBLEM);
     if (code - 0x50 != p->Freq_Mode || held != format) {
         snprintf(text, sizeof text, "%%%02X%02X%02X%02X%02X", a, a, (p->Freq_Mode + 0x50) & 0xFF,
                  TemplatePortBaud(&type, module) + 3, format);
         if (!Send(module, text, 1, 7000)) return 0;
     }
-    if (!Setting(module, 1, "$%02XB", p->Input, HexByte, "$%02XB%1X")) return 0;
+    if (!Setting(module, 1, "$%02XB", p->Input, HexSetting, "$%02XB%1X")) return 0;
     if (counting) {
-        if (!Setting(module, 0, "$%02XA", p->Gate_Mode, HexByte, "$%02XA%1X")) return 0;
+        if (!Setting(module, 0, "$%02XA", p->Gate_Mode, HexSetting, "$%02XA%1X")) return 0;
         if (!Setting(module, 0, "$%02X4", p->Dig_Filter, FilterState, "$%02X4%1X")) return 0;
         const char* low = WidthsWithFiveDigits() ? "$%02X0L%05d" : "$%02X0L%04d";
         const char* high = WidthsWithFiveDigits() ? "$%02X0H%05d" : "$%02X0H%04d";
-        if (!Setting(module, 0, "$%02X0L", p->Width_Low, Decimal, low)) return 0;
-        if (!Setting(module, 0, "$%02X0H", p->Width_High, Decimal, high)) return 0;
+        if (!Setting(module, 0, "$%02X0L", p->Width_Low, Width, low)) return 0;
+        if (!Setting(module, 0, "$%02X0H", p->Width_High, Width, high)) return 0;
     }
     if (p->Input == 0) {
-        if (!Setting(module, 0, "$%02X1L", p->Trig_Low, Decimal, "$%02X1L%02d")) return 0;
-        if (!Setting(module, 0, "$%02X1H", p->Trig_High, Decimal, "$%02X1H%02d")) return 0;
+        if (!Setting(module, 0, "$%02X1L", p->Trig_Low, TriggerLevel, "$%02X1L%02d")) return 0;
+        if (!Setting(module, 0, "$%02X1H", p->Trig_High, TriggerLevel, "$%02X1H%02d")) return 0;
     }
     if (!counting) return 1;
     for (int i = 0; i < 2; i++) {
         if (!p->Load_Value[i]) continue;
         if (!Command(module, text, 1, "@%02XG%1X", a, i)) return 0;
-        if (Hex(text) != p->Counter_Value[i] &&
+        if (!HoldsValue(text, a, p->Counter_Value[i]) &&
             !Command(module, text, 1, "@%02XP%1X%08lX", a, i,
                      static_cast<unsigned long>(p->Counter_Value[i])))
             return 0;
@@ -282,7 +291,7 @@ int Configure(ModuleRecord* module, const TemplateType*, int) {
     for (int i = 0; i < 2; i++) {
         if (p->Alarm_On[i]) {
             if (!Command(module, text, 1, i == 0 ? "@%02XRP" : "@%02XRA", a)) return 0;
-            if (Hex(text) != p->Alarm_Value[i] &&
+            if (!HoldsValue(text, a, p->Alarm_Value[i]) &&
                 !Command(module, text, 1, i == 0 ? "@%02XPA%08lX" : "@%02XSA%08lX", a,
                          static_cast<unsigned long>(p->Alarm_Value[i])))
                 return 0;

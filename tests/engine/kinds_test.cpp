@@ -3,8 +3,12 @@
 // the short and malformed replies it refuses; and the list itself.
 #include "engine_fixture.h"
 
+#include "serial/replies.h"
+
+#include <algorithm>
 #include <set>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -50,15 +54,15 @@ TEST_F(Kinds, EveryKindSendsItsCommandExpectsItsReplyAndUsesItsCell) {
         {&FAMILY_TELV, SCAN_DI_READ, 1, -1, 0, "$016", '!', 1, false, "!00C300", 0xC3},
         {&FAMILY_TELV, SCAN_DO_WRITE, 1, -1, 0xA5, "#0100A5", '>', 1, false, ">", 0},
         {&FAMILY_TELV, SCAN_DI_READ_6052, 1, -1, 0, "$016", '!', 1, false, "!5A0000", 0x5A},
-        {&FAMILY_TELV, SCAN_DI16_READ, 1, -1, 0, "$016", '!', 2, false, "!1234", 0x1234},
+        {&FAMILY_TELV, SCAN_DI16_READ, 1, -1, 0, "$016", '!', 2, false, "!123400", 0x1234},
         // Cell byte 0 from reply position 6, byte 1 from position 4.
         {&FAMILY_TELV, SCAN_DIO_READ, 1, -1, 0, "@01DI", '!', 2, false, "!010C305", 0xC305},
         {&FAMILY_TELV, SCAN_EVENT_READ, 1, -1, 0, "@01RE", '!', 2, false, "!01123", 123},
         {&FAMILY_ND, SCAN_COUNTER_READ_6080, 1, 1, 0, "#011D", '>', 4, true, ">00000026", 26},
         {&FAMILY_TELV, SCAN_COUNTER_READ_6080, 1, 1, 0, "#011", '>', 4, true, ">0000001A", 26},
-        {&FAMILY_TELV, SCAN_DI_READ_6080, 1, -1, 0, "@01DI", '!', 1, false, "!01077", 0x77},
+        {&FAMILY_TELV, SCAN_DI_READ_6080, 1, -1, 0, "@01DI", '!', 1, false, "!0107700", 0x77},
         {&FAMILY_TELV, SCAN_DO_WRITE_6056, 1, -1, 0x1234, "#01T1234", '>', 2, false, ">", 0},
-        {&FAMILY_TELV, SCAN_DIO_READ_6058, 1, -1, 0, "$016", '!', 4, false, "!0001020304",
+        {&FAMILY_TELV, SCAN_DIO_READ_6058, 1, -1, 0, "$016", '!', 4, false, "!0101020304",
          0x04030201},
         // Cell bytes 0, 1 and 2 in this order.
         {&FAMILY_TELV, SCAN_DO_WRITE_6058, 1, -1, 0x332211, "#01T112233", '>', 3, false, ">", 0},
@@ -127,16 +131,16 @@ struct ParseCase {
     int kind;
     const char* reply;
     int accepted;
-    DWORD bits;       // integer cells: the cell's low bytes
-    float value;      // float cells
-    int param = -1;   // the entry's channel: a read of one channel, or of the whole module
-    int anyWidth = 0; // readings of any width (the module's data format left as found)
+    DWORD bits;     // integer cells: the cell's low bytes
+    float value;    // float cells
+    int param = -1; // the entry's channel: a read of one channel, or of the whole module
 };
 
 TEST_F(Kinds, RepliesAreParsedIntoTheCellOrRefusedWhenShortOrMalformedOrForeign) {
     const ParseCase cases[] = {
-        // Readings in engineering units: seven characters each. A read of
-        // one channel takes exactly one; a read of the whole module takes
+        // Readings in engineering units: a sign and six characters, digits
+        // with one decimal point at most, wherever the range puts it. A read
+        // of one channel takes exactly one; a read of the whole module takes
         // the first of them.
         {&FAMILY_TELV, SCAN_AI_READ, ">+025.30", 1, 0, 25.3f},
         {&FAMILY_TELV, SCAN_AI_READ, ">+025.30", 1, 0, 25.3f, 3},
@@ -144,8 +148,9 @@ TEST_F(Kinds, RepliesAreParsedIntoTheCellOrRefusedWhenShortOrMalformedOrForeign)
         {&FAMILY_TELV, SCAN_AI_READ, ">+025.30+026.40-001.00", 1, 0, 25.3f},
         {&FAMILY_TELV, SCAN_AI_READ, ">+025.30+026.40-001.00", 0, 0, 0, 3},
         {&FAMILY_TELV, SCAN_AI_READ, ">+011.40+099.99", 0, 0, 0, 3},
-        {&FAMILY_TELV, SCAN_AI_READ, ">+025.30 ", 1, 0, 25.3f},
+        {&FAMILY_TELV, SCAN_AI_READ, ">+025.30 ", 0, 0, 0},
         {&FAMILY_TELV, SCAN_AI_READ, ">+025.30 ", 0, 0, 0, 3},
+        {&FAMILY_TELV, SCAN_AI_READ, ">+025.30+026.4", 0, 0, 0},
         {&FAMILY_TELV, SCAN_AI_READ, ">+011", 0, 0, 0},
         {&FAMILY_TELV, SCAN_AI_READ, ">+011", 0, 0, 0, 3},
         {&FAMILY_TELV, SCAN_AI_READ, ">+0011.40", 0, 0, 0, 3},
@@ -156,56 +161,94 @@ TEST_F(Kinds, RepliesAreParsedIntoTheCellOrRefusedWhenShortOrMalformedOrForeign)
         {&FAMILY_TELV, SCAN_AI_READ, ">+12abcd", 0, 0, 0},
         {&FAMILY_TELV, SCAN_AI_READ, ">+1.2.34", 0, 0, 0},
         {&FAMILY_TELV, SCAN_AI_READ, ">+1234-5", 0, 0, 0},
-        // A module whose data format its start left as it was: a reading
-        // of any width, a whole, finite number a float holds; one value to
-        // a read of one channel; the first of a read of the whole module.
-        {&FAMILY_TELV, SCAN_AI_READ, ">+025.30", 1, 0, 25.3f, 3, 1},
-        {&FAMILY_TELV, SCAN_AI_READ, ">-1,5", 1, 0, -1.5f, 3, 1},
-        {&FAMILY_TELV, SCAN_AI_READ, ">1e3", 1, 0, 1000.0f, 3, 1},
-        {&FAMILY_TELV, SCAN_AI_READ, ">+011", 1, 0, 11.0f, 3, 1},
-        {&FAMILY_TELV, SCAN_AI_READ, ">+025.30 ", 1, 0, 25.3f, 3, 1},
-        {&FAMILY_TELV, SCAN_AI_READ, ">+011.40+099.99", 0, 0, 0, 3, 1},
-        {&FAMILY_TELV, SCAN_AI_READ, ">+025.30+026.40-001.00", 1, 0, 25.3f, -1, 1},
-        {&FAMILY_TELV, SCAN_AI_READ, ">+12abc", 0, 0, 0, 3, 1},
-        {&FAMILY_TELV, SCAN_AI_READ, ">+9e99999", 0, 0, 0, 3, 1},
-        {&FAMILY_TELV, SCAN_AI_READ, ">1e39", 0, 0, 0, 3, 1},
-        {&FAMILY_TELV, SCAN_AI_READ, ">+1.2.3", 0, 0, 0, 3, 1},
-        {&FAMILY_TELV, SCAN_AI_READ, ">+12-", 0, 0, 0, 3, 1},
+        {&FAMILY_TELV, SCAN_AI_READ, "> 025.30", 0, 0, 0, 3},
+        {&FAMILY_TELV, SCAN_AI_READ, ">0025.30", 0, 0, 0, 3},
+        {&FAMILY_TELV, SCAN_AI_READ, ">+2.5e01", 0, 0, 0, 3},
+        // The ranges of the universal module: every one has the width of
+        // seven, the point where the range puts it. A reading cut to another
+        // width ("+002.45" cut), or the four hexadecimal digits of another
+        // data format, is no reading.
+        {&FAMILY_TELV, SCAN_AI_READ, ">+15.000", 1, 0, 15.0f, 0},
+        {&FAMILY_TELV, SCAN_AI_READ, ">-500.00", 1, 0, -500.0f, 1},
+        {&FAMILY_TELV, SCAN_AI_READ, ">+1.0000", 1, 0, 1.0f, 2},
+        {&FAMILY_TELV, SCAN_AI_READ, ">-20.000", 1, 0, -20.0f, 3},
+        {&FAMILY_TELV, SCAN_AI_READ, ">+1372.0", 1, 0, 1372.0f, 4},
+        {&FAMILY_TELV, SCAN_AI_READ, ">+002.45", 1, 0, 2.45f, 5},
+        {&FAMILY_TELV, SCAN_AI_READ, ">+999999", 1, 0, 999999.0f, 6},
+        {&FAMILY_TELV, SCAN_AI_READ, ">+002", 0, 0, 0, 5},
+        {&FAMILY_TELV, SCAN_AI_READ, ">+00", 0, 0, 0, 5},
+        {&FAMILY_TELV, SCAN_AI_READ, ">+02.45", 0, 0, 0, 5},
+        {&FAMILY_TELV, SCAN_AI_READ, ">+002.450", 0, 0, 0, 5},
+        {&FAMILY_TELV, SCAN_AI_READ, ">0A3C", 0, 0, 0, 5},
+        {&FAMILY_TELV, SCAN_AI_READ, ">1234", 0, 0, 0, 5},
+        {&FAMILY_TELV, SCAN_AI_READ, ">1e3", 0, 0, 0, 5},
+        // "$AA6" of the eight- and sixteen-line modules: two pairs, then 00.
         {&FAMILY_TELV, SCAN_DI_READ, "!00C300", 1, 0xC3, 0},
+        {&FAMILY_TELV, SCAN_DI_READ, "!027A00", 1, 0x7A, 0},
+        {&FAMILY_TELV, SCAN_DI_READ, "!m027A00", 0, 0, 0},
+        {&FAMILY_TELV, SCAN_DI_READ, "!0s27A00", 0, 0, 0},
+        {&FAMILY_TELV, SCAN_DI_READ, "!027a00", 0, 0, 0},
+        {&FAMILY_TELV, SCAN_DI_READ, "!027A0", 0, 0, 0},
+        {&FAMILY_TELV, SCAN_DI_READ, "!027A01", 0, 0, 0},
         {&FAMILY_TELV, SCAN_DI_READ, "!00C", 0, 0, 0},
         {&FAMILY_TELV, SCAN_DI_READ, "!00G100", 0, 0, 0},
         {&FAMILY_TELV, SCAN_DI_READ_6052, "!5A0000", 1, 0x5A, 0},
         {&FAMILY_TELV, SCAN_DI_READ_6052, "!5", 0, 0, 0},
-        {&FAMILY_TELV, SCAN_DI16_READ, "!1234", 1, 0x1234, 0},
+        {&FAMILY_TELV, SCAN_DI16_READ, "!123400", 1, 0x1234, 0},
+        {&FAMILY_TELV, SCAN_DI16_READ, "!1234", 0, 0, 0},
         {&FAMILY_TELV, SCAN_DI16_READ, "!123", 0, 0, 0},
         {&FAMILY_TELV, SCAN_DI16_READ_6041I, "!ABCD00", 1, 0xABCD, 0},
         {&FAMILY_TELV, SCAN_DIO_READ, "!010C305", 1, 0xC305, 0},
+        {&FAMILY_TELV, SCAN_DIO_READ, "!012C305", 1, 0xC305, 0},
         {&FAMILY_TELV, SCAN_DIO_READ, "!010C30", 0, 0, 0},
+        {&FAMILY_TELV, SCAN_DIO_READ, "!01xC305", 0, 0, 0},
+        // The event count: as many digits as the count needs.
         {&FAMILY_TELV, SCAN_EVENT_READ, "!01123", 1, 123, 0},
+        {&FAMILY_TELV, SCAN_EVENT_READ, "!0165535", 1, 0xFFFF, 0},
         {&FAMILY_TELV, SCAN_EVENT_READ_6014, "!01-7", 1, 0xFFF9, 0},
         {&FAMILY_TELV, SCAN_EVENT_READ_6016, "!01", 0, 0, 0},
+        {&FAMILY_TELV, SCAN_EVENT_READ_6016, "!01-", 0, 0, 0},
         {&FAMILY_TELV, SCAN_EVENT_READ_6016, "!0112x", 0, 0, 0},
+        {&FAMILY_TELV, SCAN_EVENT_READ_6016, "!01 12", 0, 0, 0},
+        {&FAMILY_TELV, SCAN_EVENT_READ, "!01123456", 0, 0, 0},
+        // The counter: eight hexadecimal digits; in the default family a
+        // decimal count of eight digits at least.
         {&FAMILY_TELV, SCAN_COUNTER_READ_6080, ">0000001A", 1, 0, 26.0f},
+        {&FAMILY_TELV, SCAN_COUNTER_READ_6080, ">00000003", 1, 0, 3.0f},
+        {&FAMILY_TELV, SCAN_COUNTER_READ_6080, ">00000", 0, 0, 0},
+        {&FAMILY_TELV, SCAN_COUNTER_READ_6080, ">0", 0, 0, 0},
+        {&FAMILY_TELV, SCAN_COUNTER_READ_6080, ">000000003", 0, 0, 0},
+        {&FAMILY_TELV, SCAN_COUNTER_READ_6080, ">0000001a", 0, 0, 0},
         {&FAMILY_TELV, SCAN_COUNTER_READ_6080, ">", 0, 0, 0},
         {&FAMILY_TELV, SCAN_COUNTER_READ_6080, ">00X0001A", 0, 0, 0},
         {&FAMILY_ND, SCAN_COUNTER_READ_6080, ">00000026", 1, 0, 26.0f},
+        {&FAMILY_ND, SCAN_COUNTER_READ_6080, ">4294967295", 1, 0, 4294967295.0f},
+        {&FAMILY_ND, SCAN_COUNTER_READ_6080, ">0000026", 0, 0, 0},
+        {&FAMILY_ND, SCAN_COUNTER_READ_6080, ">0000001A", 0, 0, 0},
+        {&FAMILY_ND, SCAN_COUNTER_READ_6080, ">42949672950", 0, 0, 0},
         {&FAMILY_ND, SCAN_COUNTER_READ_6080, ">26Hz", 0, 0, 0},
-        {&FAMILY_TELV, SCAN_DI_READ_6080, "!01077", 1, 0x77, 0},
+        {&FAMILY_TELV, SCAN_DI_READ_6080, "!0107700", 1, 0x77, 0},
+        {&FAMILY_TELV, SCAN_DI_READ_6080, "!01077", 0, 0, 0},
         {&FAMILY_TELV, SCAN_DI_READ_6080, "!0107", 0, 0, 0},
-        {&FAMILY_TELV, SCAN_DIO_READ_6058, "!0001020304", 1, 0x04030201, 0},
-        {&FAMILY_TELV, SCAN_DIO_READ_6058, "!00010203", 0, 0, 0},
+        {&FAMILY_TELV, SCAN_DIO_READ_6058, "!0101020304", 1, 0x04030201, 0},
+        {&FAMILY_TELV, SCAN_DIO_READ_6058, "!01010203", 0, 0, 0},
         {&FAMILY_TELV, SCAN_DI_READ_6024DI, "!01A", 1, 10, 0},
         {&FAMILY_TELV, SCAN_DI_READ_6024DI, "!01", 0, 0, 0},
+        {&FAMILY_TELV, SCAN_DI_READ_6024DI, "!01a", 0, 0, 0},
         {&FAMILY_TELV, SCAN_DI_READ_6005I, "!0133", 1, 0x33, 0},
         {&FAMILY_TELV, SCAN_DI_READ_6005I, "!013", 0, 0, 0},
         {&FAMILY_TELV, SCAN_DO_WRITE, ">", 1, 0, 0},
+        {&FAMILY_TELV, SCAN_DO_WRITE, ">0", 0, 0, 0},
+        {&FAMILY_TELV, SCAN_DO_WRITE, "", 0, 0, 0},
         {&FAMILY_XX01, SCAN_AO_WRITE_6024, "!01", 1, 0, 0},
+        {&FAMILY_XX01, SCAN_AO_WRITE_6024, "!01 ", 0, 0, 0},
         // A reply that names its module must name the one asked (1).
         {&FAMILY_TELV, SCAN_DIO_READ, "!020C305", 0, 0, 0},
         {&FAMILY_TELV, SCAN_EVENT_READ, "!02123", 0, 0, 0},
         {&FAMILY_TELV, SCAN_EVENT_READ_6014, "!0a-7", 0, 0, 0},
         {&FAMILY_TELV, SCAN_EVENT_READ_6016, "!1112", 0, 0, 0},
-        {&FAMILY_TELV, SCAN_DI_READ_6080, "!02077", 0, 0, 0},
+        {&FAMILY_TELV, SCAN_DI_READ_6080, "!0207700", 0, 0, 0},
+        {&FAMILY_TELV, SCAN_DIO_READ_6058, "!0001020304", 0, 0, 0},
         {&FAMILY_TELV, SCAN_DI_READ_6005I, "!0233", 0, 0, 0},
         {&FAMILY_TELV, SCAN_DI_READ_6024DI, "!02A", 0, 0, 0},
         {&FAMILY_TELV, SCAN_EXCITATION_WRITE_6016, "!02", 0, 0, 0},
@@ -214,24 +257,18 @@ TEST_F(Kinds, RepliesAreParsedIntoTheCellOrRefusedWhenShortOrMalformedOrForeign)
         {&FAMILY_TELV, SCAN_DO0_WRITE, "!02", 0, 0, 0},
         {&FAMILY_TELV, SCAN_DO0_WRITE, "!01", 1, 0, 0},
         {&FAMILY_XX01, SCAN_AO_WRITE_6024, "!02", 0, 0, 0},
-        // "$AA6" is answered with data alone: nothing there names the module.
-        {&FAMILY_TELV, SCAN_DI16_READ, "!0234", 1, 0x0234, 0},
+        // "$AA6" of the digital modules is answered with data alone:
+        // nothing there names the module.
+        {&FAMILY_TELV, SCAN_DI16_READ, "!023400", 1, 0x0234, 0},
     };
     for (const ParseCase& c : cases) {
         SCOPED_TRACE(std::string(c.reply) + " to the entry of channel " + std::to_string(c.param));
         SelectFamily(c.family);
         Cell cell;
         memset(&cell, 0, sizeof cell);
-        ScanEntry own = {c.kind, 1, 1, c.param, 0, &cell};
-        ScanEntry* e = &own;
-        if (c.anyWidth) {
-            ASSERT_EQ(1, ScanListCreate());
-            ScanHandle h = ScanAddAiRead(1, 1, c.param, &cell.f, 0);
-            ScanAcceptAnyWidth(h);
-            e = ScanListEntry(h);
-        }
-        EXPECT_EQ(c.accepted, ScanParseReply(e, c.reply));
-        if (c.anyWidth) ScanListFree();
+        ScanEntry e = {c.kind, 1, 1, c.param, 0, &cell};
+        EXPECT_EQ(c.accepted, ScanReplyFits(&e, c.reply));
+        EXPECT_EQ(c.accepted, ScanParseReply(&e, c.reply));
         bool isFloat = c.kind == SCAN_AI_READ || c.kind == SCAN_COUNTER_READ_6080;
         if (!c.accepted) {
             EXPECT_EQ(0u, cell.d) << "a refused reply leaves the cell";
@@ -244,6 +281,128 @@ TEST_F(Kinds, RepliesAreParsedIntoTheCellOrRefusedWhenShortOrMalformedOrForeign)
             EXPECT_EQ(c.bits, cell.d);
         }
     }
+}
+
+// A good reply of every kind, as its module sends it, and every change of
+// it: each cut, one character of each class put in at each place, each
+// upper-case hexadecimal letter in lower case, the reply doubled, a long
+// tail, nothing, noise, and another module's address where the reply names
+// one. Every change is refused and leaves the cell as it was. The few forms
+// whose width is the value's own (a count, a reading of every channel) have
+// cuts that are replies of their own: those lengths are named. A count's
+// sign and leading digits may be left out, so the counts here have them
+// all: a sign or a digit put in makes them no count.
+struct GoodReply {
+    int* family;
+    int kind;
+    int param;
+    const char* reply;
+    std::vector<size_t> alsoReplies; // lengths at which a cut is a reply of its own
+};
+
+TEST_F(Kinds, EveryChangeOfAGoodReplyIsRefused) {
+    const int address = 0x1A;
+    const GoodReply replies[] = {
+        {&FAMILY_TELV, SCAN_AI_READ, 3, ">+025.30", {}},
+        {&FAMILY_TELV, SCAN_AI_READ, 5, ">+002.45", {}},
+        {&FAMILY_TELV, SCAN_AI_READ, 0, ">-1372.0", {}},
+        {&FAMILY_TELV, SCAN_AI_READ, -1, ">+025.30-001,50", {8}},
+        {&FAMILY_TELV, SCAN_AO_WRITE, 1, ">", {}},
+        {&FAMILY_TELV, SCAN_DI_READ, -1, "!0AC300", {}},
+        {&FAMILY_TELV, SCAN_DO_WRITE, -1, ">", {}},
+        {&FAMILY_TELV, SCAN_DI_READ_6052, -1, "!5A0000", {}},
+        {&FAMILY_TELV, SCAN_DI16_READ, -1, "!8E0100", {}},
+        {&FAMILY_TELV, SCAN_DIO_READ, -1, "!1A2C305", {}},
+        {&FAMILY_TELV, SCAN_EVENT_READ, -1, "!1A-32768", {5, 6, 7, 8}},
+        {&FAMILY_TELV, SCAN_COUNTER_READ_6080, 1, ">0000003B", {}},
+        {&FAMILY_ND, SCAN_COUNTER_READ_6080, 1, ">4294967295", {9, 10}},
+        {&FAMILY_TELV, SCAN_DI_READ_6080, -1, "!1A00300", {}},
+        {&FAMILY_TELV, SCAN_DO_WRITE_6056, -1, ">", {}},
+        {&FAMILY_TELV, SCAN_DIO_READ_6058, -1, "!1A0F10E0FF", {}},
+        {&FAMILY_TELV, SCAN_DO_WRITE_6058, -1, ">", {}},
+        {&FAMILY_TELV, SCAN_DI_READ_6024DI, -1, "!1AD", {}},
+        {&FAMILY_TELV, SCAN_EXCITATION_WRITE_6016, -1, "!1A", {}},
+        {&FAMILY_TELV, SCAN_DO1_WRITE_6016, -1, "!1A", {}},
+        {&FAMILY_TELV, SCAN_DO0_WRITE, -1, "!1A", {}},
+        {&FAMILY_TELV, SCAN_EVENT_READ_6016, -1, "!1A-00007", {5, 6, 7, 8}},
+        {&FAMILY_XX01, SCAN_AO_WRITE_6024, 2, "!1A", {}},
+        {&FAMILY_TELV, SCAN_AO_WRITE_6024, 2, ">", {}},
+        {&FAMILY_TELV, SCAN_DO1_WRITE16, -1, "!1A", {}},
+        {&FAMILY_TELV, SCAN_EVENT_READ_6014, -1, "!1A+12345", {5, 6, 7, 8}},
+        {&FAMILY_TELV, SCAN_DI16_READ_6041I, -1, "!3FFF00", {}},
+        {&FAMILY_TELV, SCAN_DO16_WRITE_6042O, -1, ">", {}},
+        {&FAMILY_TELV, SCAN_DO16_WRITE, -1, ">", {}},
+        {&FAMILY_TELV, SCAN_DO4_WRITE_6063, -1, ">", {}},
+        {&FAMILY_TELV, SCAN_DI_READ_6005I, -1, "!1AB2", {}},
+        // What the starts read.
+        {&FAMILY_TELV, REPLY_CONFIGURATION, -1, "!1A0E0640", {}},
+        {&FAMILY_TELV, REPLY_CHANNEL_TYPE, -1, "!1AC7R0F", {}},
+        {&FAMILY_TELV, REPLY_CHANNEL_ENABLE, -1, "!1AFF", {}},
+        {&FAMILY_TELV, REPLY_OUTPUT_TYPE, -1, "!1A2E", {}},
+        {&FAMILY_TELV, REPLY_COUNTER_SETTING, -1, "!1A01", {}},
+        {&FAMILY_TELV, REPLY_COUNTER_FILTER, -1, "!1A1", {}},
+        {&FAMILY_TELV, REPLY_COUNTER_WIDTH, -1, "!1A01020", {4, 5, 6, 7}},
+        {&FAMILY_TELV, REPLY_COUNTER_TRIGGER, -1, "!1A24", {}},
+        {&FAMILY_TELV, REPLY_COUNTER_VALUE, -1, "!1A0000FFFF", {}},
+    };
+    // One character of each class: digits, hexadecimal letters in both
+    // cases, signs, points, a letter, a blank, the first characters of
+    // replies, control characters, bytes above 0x7F.
+    const char inserts[] = {'0',  '7',  'A',    'F',    'a',    'f',    '+',   '-',
+                            '.',  ',',  'm',    's',    ' ',    '>',    '!',   '?',
+                            '\r', '\n', '\x01', '\x7F', '\x80', '\xB0', '\xFF'};
+    std::set<int> kinds;
+    for (const GoodReply& g : replies) {
+        const std::string good = g.reply;
+        SCOPED_TRACE("kind " + std::to_string(g.kind) + " " + good);
+        SelectFamily(g.family);
+        // A periodic request's reply, or one a start reads.
+        const bool scan = g.kind < REPLY_CONFIGURATION;
+        auto fits = [&](int to, const std::string& reply) {
+            ScanEntry e = {g.kind, 1, to, g.param, 0, nullptr};
+            return scan ? ScanReplyFits(&e, reply.c_str()) : ReplyOfKind(reply.c_str(), g.kind, to);
+        };
+        ScanEntry e = {g.kind, 1, address, g.param, 0, nullptr};
+        ASSERT_EQ(1, fits(address, good)) << "the good reply";
+        if (scan) {
+            kinds.insert(g.kind);
+            EXPECT_EQ(good[0], ScanExpectedReply(g.kind));
+        }
+        std::vector<std::string> changes;
+        for (size_t n = 0; n < good.size(); n++)
+            if (std::find(g.alsoReplies.begin(), g.alsoReplies.end(), n) == g.alsoReplies.end())
+                changes.push_back(good.substr(0, n));
+        for (size_t at = 0; at <= good.size(); at++)
+            for (char c : inserts)
+                changes.push_back(good.substr(0, at) + c + good.substr(at));
+        for (size_t at = 0; at < good.size(); at++)
+            if (good[at] >= 'A' && good[at] <= 'F')
+                changes.push_back(good.substr(0, at) + static_cast<char>(good[at] - 'A' + 'a') +
+                                  good.substr(at + 1));
+        changes.push_back(good + good);
+        changes.push_back(good + std::string(100, '0'));
+        changes.push_back(good + "\r" + good);
+        changes.push_back("");
+        changes.push_back("\x15\x7F#?\x02");
+        changes.push_back("?1A");
+        for (const std::string& change : changes) {
+            SCOPED_TRACE(testing::Message() << "changed to \"" << change << "\"");
+            EXPECT_EQ(0, fits(address, change));
+            if (!scan) continue;
+            Cell cell;
+            memset(&cell, 0x5A, sizeof cell);
+            ScanEntry stored = e;
+            stored.Data = &cell;
+            EXPECT_EQ(0, ScanParseReply(&stored, change.c_str()));
+            for (BYTE b : cell.b)
+                EXPECT_EQ(0x5A, b) << "a refused reply leaves the cell";
+        }
+        if (good.compare(1, 2, "1A") == 0) {
+            for (int other : {0x1B, 0x0A, 0xA1, 0x00})
+                EXPECT_EQ(0, fits(other, good)) << "to address " << other;
+        }
+    }
+    EXPECT_EQ(26u, kinds.size()) << "every kind is in the table";
 }
 
 TEST_F(Kinds, TheListHandsOutHandlesInOrderAndStartsOverWhenMadeAnew) {

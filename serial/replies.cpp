@@ -1,0 +1,170 @@
+// The form of every reply the driver reads, and its check.
+#include "serial/replies.h"
+#include "host/driver.h"
+#include "host/host.h"
+#include "host/numbers.h"
+#include "serial/scan.h"
+
+#include <stdio.h>
+#include <string.h>
+
+namespace {
+
+// When a row holds: the first row of a kind that holds gives its form.
+enum {
+    ALWAYS,
+    WHOLE_MODULE,   // the read of every channel of an analog module
+    DEFAULT_FAMILY, // the plug-in serves the default family
+    IN_FAMILY_XX01, // the plug-in serves the family "XX01"
+};
+
+struct ReplyFormRow {
+    int kind;
+    int when;
+    const char* form;
+};
+
+// clang-format off
+const ReplyFormRow kForms[] = {
+    // The periodic requests. A reading in engineering units is a sign and six
+    // characters, digits with the decimal point among them ("+025.30",
+    // "-1.2345", "+1234.5"): every range of every analog input module the
+    // starts leave or set has this width. An event count has as many digits
+    // as it needs.
+    {SCAN_AI_READ,               WHOLE_MODULE,   ">{snnnnnn}"},          // "#AA": every channel
+    {SCAN_AI_READ,               ALWAYS,         ">snnnnnn"},            // "#AAN"
+    {SCAN_AO_WRITE,              ALWAYS,         ">"},
+    {SCAN_DI_READ,               ALWAYS,         "!hhhh00"},             // "$AA6": outputs, inputs
+    {SCAN_DO_WRITE,              ALWAYS,         ">"},
+    {SCAN_DI_READ_6052,          ALWAYS,         "!hhhh00"},             // "$AA6": inputs first
+    {SCAN_DI16_READ,             ALWAYS,         "!hhhh00"},             // "$AA6": lines 15-8, 7-0
+    {SCAN_DIO_READ,              ALWAYS,         "!AAdhhhh"},            // "@AADI": mode, DO, DI
+    {SCAN_EVENT_READ,            ALWAYS,         "!AA[s]d[d][d][d][d]"}, // "@AARE"
+    {SCAN_COUNTER_READ_6080,     DEFAULT_FAMILY, ">dddddddd[d][d]"},     // "#AAND": decimal
+    {SCAN_COUNTER_READ_6080,     ALWAYS,         ">hhhhhhhh"},           // "#AAN"
+    {SCAN_DI_READ_6080,          ALWAYS,         "!AA0hh00"},            // "@AADI": the outputs
+    {SCAN_DO_WRITE_6056,         ALWAYS,         ">"},
+    {SCAN_DIO_READ_6058,         ALWAYS,         "!AAhhhhhhhh"},         // "$AA6": low byte first
+    {SCAN_DO_WRITE_6058,         ALWAYS,         ">"},
+    {SCAN_DI_READ_6024DI,        ALWAYS,         "!AAh"},                // "$AAI"
+    {SCAN_EXCITATION_WRITE_6016, ALWAYS,         "!AA"},
+    {SCAN_DO1_WRITE_6016,        ALWAYS,         "!AA"},
+    {SCAN_DO0_WRITE,             ALWAYS,         "!AA"},
+    {SCAN_EVENT_READ_6016,       ALWAYS,         "!AA[s]d[d][d][d][d]"}, // "@AARE"
+    {SCAN_AO_WRITE_6024,         IN_FAMILY_XX01, "!AA"},                 // "#AACN(data)"
+    {SCAN_AO_WRITE_6024,         ALWAYS,         ">"},                   // "#AAN(data)"
+    {SCAN_DO1_WRITE16,           ALWAYS,         "!AA"},
+    {SCAN_EVENT_READ_6014,       ALWAYS,         "!AA[s]d[d][d][d][d]"}, // "@AARE"
+    {SCAN_DI16_READ_6041I,       ALWAYS,         "!hhhh00"},             // "$AA6": lines 15-8, 7-0
+    {SCAN_DO16_WRITE_6042O,      ALWAYS,         ">"},
+    {SCAN_DO16_WRITE,            ALWAYS,         ">"},
+    {SCAN_DO4_WRITE_6063,        ALWAYS,         ">"},
+    {SCAN_DI_READ_6005I,         ALWAYS,         "!AAhh"},               // "@AADI": the outputs
+    // What the starts read.
+    {REPLY_CONFIGURATION,        ALWAYS,         "!AAhhhhhh"},           // type, baud, format
+    {REPLY_CHANNEL_TYPE,         ALWAYS,         "!AAChRhh"},            // channel, type code
+    {REPLY_CHANNEL_ENABLE,       ALWAYS,         "!AAhh"},
+    {REPLY_OUTPUT_TYPE,          ALWAYS,         "!AAdh"},               // '0' + range, slew rate
+    {REPLY_COUNTER_SETTING,      ALWAYS,         "!AAhh"},
+    {REPLY_COUNTER_FILTER,       ALWAYS,         "!AAd"},
+    {REPLY_COUNTER_WIDTH,        ALWAYS,         "!AAd[d][d][d][d]"},
+    {REPLY_COUNTER_TRIGGER,      ALWAYS,         "!AAdd"},
+    {REPLY_COUNTER_VALUE,        ALWAYS,         "!AAhhhhhhhh"},
+};
+// clang-format on
+
+int Holds(int when, int wholeModule) {
+    switch (when) {
+    case WHOLE_MODULE: return wholeModule;
+    case DEFAULT_FAMILY: return FAMILY_ND;
+    case IN_FAMILY_XX01: return FAMILY_XX01;
+    default: return 1;
+    }
+}
+
+int IsPoint(char c) {
+    return c == '.' || c == ',' || c == HostDecimalSeparator();
+}
+
+// One character of the reply against one element of the form; `points`
+// counts the decimal points of the number the character belongs to.
+int Fits(char c, char element, int* points) {
+    switch (element) {
+    case 'h': return (c >= '0' && c <= '9') || (c >= 'A' && c <= 'F');
+    case 'd': return c >= '0' && c <= '9';
+    case 's':
+        if (c != '+' && c != '-') return 0;
+        *points = 0;
+        return 1;
+    case 'n':
+        if (c >= '0' && c <= '9') return 1;
+        if (!IsPoint(c) || *points > 0) return 0;
+        *points = 1;
+        return 1;
+    default:
+        if (c != element) return 0;
+        *points = 0;
+        return 1;
+    }
+}
+
+// The reply from *at on against the form from `form` to `end`; on success
+// *at stands behind what the form took.
+int Match(const char** at, const char* form, const char* end, const char* address, int* points) {
+    const char* r = *at;
+    for (const char* f = form; f < end;) {
+        if (f[0] == 'A' && f + 1 < end && f[1] == 'A') {
+            if (r[0] != address[0] || r[1] != address[1]) return 0;
+            r += 2;
+            f += 2;
+            *points = 0;
+        } else if (f[0] == '[' && f + 2 < end && f[2] == ']') {
+            if (*r && Fits(*r, f[1], points)) r++;
+            f += 3;
+        } else if (f[0] == '{') {
+            const char* close =
+                static_cast<const char*>(memchr(f, '}', static_cast<size_t>(end - f)));
+            if (close == nullptr || !Match(&r, f + 1, close, address, points)) return 0;
+            for (;;) {
+                const char* again = r;
+                int p = *points;
+                if (*again == 0 || !Match(&again, f + 1, close, address, &p)) break;
+                r = again;
+                *points = p;
+            }
+            f = close + 1;
+        } else {
+            if (*r == 0 || !Fits(*r, *f, points)) return 0;
+            r++;
+            f++;
+        }
+    }
+    *at = r;
+    return 1;
+}
+
+} // namespace
+
+const char* ReplyForm(int kind, int wholeModule) {
+    for (const ReplyFormRow& row : kForms)
+        if (row.kind == kind && Holds(row.when, wholeModule)) return row.form;
+    return nullptr;
+}
+
+int ReplyHasForm(const char* reply, const char* form, int address) {
+    if (reply == nullptr || form == nullptr) return 0;
+    char digits[3];
+    snprintf(digits, sizeof digits, "%02X", address & 0xFF);
+    int points = 0;
+    const char* at = reply;
+    return Match(&at, form, form + strlen(form), digits, &points) && *at == 0;
+}
+
+int ReplyOfKind(const char* reply, int kind, int address) {
+    return ReplyHasForm(reply, ReplyForm(kind, 0), address);
+}
+
+int ReplyByte(const char* reply, int kind, int address, size_t at, BYTE* out) {
+    if (out == nullptr || !ReplyOfKind(reply, kind, address)) return 0;
+    return ParseHexByteAt(reply, strlen(reply), at, out);
+}

@@ -1,0 +1,50 @@
+// What every reply the driver reads must look like: one table of forms, kind
+// by kind, and the one function that checks a reply against its form. No
+// part of a reply is used before the whole reply has its form: its length,
+// every character of its class, and the module's address where it names one.
+//
+// A form is the reply character by character:
+//   AA    the module's address, two upper-case hexadecimal digits
+//   h     an upper-case hexadecimal digit
+//   d     a decimal digit
+//   s     a sign, '+' or '-'
+//   n     a decimal digit or the decimal point ('.', ',' or the host's
+//         separator); the n of one number hold one point at most
+//   [x]   x or nothing
+//   {..}  what the braces hold, once or more
+//   any other character stands for itself.
+#ifndef TELVIO_SERIAL_REPLIES_H
+#define TELVIO_SERIAL_REPLIES_H
+
+#include <windows.h>
+
+#include <stddef.h>
+
+// The replies the starts read, beside those of the periodic requests, whose
+// kinds are the request kinds (SCAN_*).
+enum {
+    REPLY_CONFIGURATION = 101, // "$AA2": type code, baud code, data format
+    REPLY_CHANNEL_TYPE,        // "$AA8Cn": the type code of channel n
+    REPLY_CHANNEL_ENABLE,      // "$AA6" of an analog input module: its channel enables
+    REPLY_OUTPUT_TYPE,         // "$AA9N" of the two-channel output module: range, slew rate
+    REPLY_COUNTER_SETTING,     // "$AAB", "$AAA" of the counter module: input type, gate mode
+    REPLY_COUNTER_FILTER,      // "$AA4": the digital filter, '0' off or '1' on
+    REPLY_COUNTER_WIDTH,       // "$AA0L", "$AA0H": a minimum signal width in microseconds
+    REPLY_COUNTER_TRIGGER,     // "$AA1L", "$AA1H": a trigger level in tenths of a volt
+    REPLY_COUNTER_VALUE,       // "@AAGN", "@AARP", "@AARA": a preset or an alarm limit
+};
+
+// The form of the reply of `kind` (a SCAN_* or REPLY_* kind) in the family
+// the plug-in serves; `wholeModule`: the reply to the read of every channel
+// of an analog module ("#AA"). Null for a kind without a reply to read.
+const char* ReplyForm(int kind, int wholeModule);
+// 1 when `reply` has `form` from its first character to its last, naming the
+// module at `address` where the form has "AA"; else 0.
+int ReplyHasForm(const char* reply, const char* form, int address);
+// The same with the form of `kind` (a reply to a read of one channel).
+int ReplyOfKind(const char* reply, int kind, int address);
+// The byte of the two hexadecimal digits at `at` of a reply of `kind`; 0 and
+// *out unchanged when the reply has not the form of its kind.
+int ReplyByte(const char* reply, int kind, int address, size_t at, BYTE* out);
+
+#endif
