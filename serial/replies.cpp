@@ -37,7 +37,7 @@ const ReplyFormRow kForms[] = {
     {SCAN_DI_READ,               ALWAYS,         "!hhhh00"},             // "$AA6": outputs, inputs
     {SCAN_DO_WRITE,              ALWAYS,         ">"},
     {SCAN_DI_READ_6052,          ALWAYS,         "!hhhh00"},             // "$AA6": inputs first
-    {SCAN_DI16_READ,             ALWAYS,         "!hhhh00"},             // "$AA6": lines 15-8, 7-0
+    {SCAN_DI16_READ,             ALWAYS,         "!hhhh[00]"},           // "$AA6": lines 15-8, 7-0
     {SCAN_DIO_READ,              ALWAYS,         "!AAdhhhh"},            // "@AADI": mode, DO, DI
     {SCAN_EVENT_READ,            ALWAYS,         "!AA[s]d[d][d][d][d]"}, // "@AARE"
     {SCAN_COUNTER_READ_6080,     DEFAULT_FAMILY, ">dddddddd[d][d]"},     // "#AAND": decimal
@@ -55,7 +55,7 @@ const ReplyFormRow kForms[] = {
     {SCAN_AO_WRITE_6024,         ALWAYS,         ">"},                   // "#AAN(data)"
     {SCAN_DO1_WRITE16,           ALWAYS,         "!AA"},
     {SCAN_EVENT_READ_6014,       ALWAYS,         "!AA[s]d[d][d][d][d]"}, // "@AARE"
-    {SCAN_DI16_READ_6041I,       ALWAYS,         "!hhhh00"},             // "$AA6": lines 15-8, 7-0
+    {SCAN_DI16_READ_6041I,       ALWAYS,         "!hhhh[00]"},           // "$AA6": lines 15-8, 7-0
     {SCAN_DO16_WRITE_6042O,      ALWAYS,         ">"},
     {SCAN_DO16_WRITE,            ALWAYS,         ">"},
     {SCAN_DO4_WRITE_6063,        ALWAYS,         ">"},
@@ -118,9 +118,18 @@ int Match(const char** at, const char* form, const char* end, const char* addres
             r += 2;
             f += 2;
             *points = 0;
-        } else if (f[0] == '[' && f + 2 < end && f[2] == ']') {
-            if (*r && Fits(*r, f[1], points)) r++;
-            f += 3;
+        } else if (f[0] == '[') {
+            // What the brackets hold, whole or not at all.
+            const char* close =
+                static_cast<const char*>(memchr(f, ']', static_cast<size_t>(end - f)));
+            if (close == nullptr) return 0;
+            const char* taken = r;
+            int p = *points;
+            if (Match(&taken, f + 1, close, address, &p)) {
+                r = taken;
+                *points = p;
+            }
+            f = close + 1;
         } else if (f[0] == '{') {
             const char* close =
                 static_cast<const char*>(memchr(f, '}', static_cast<size_t>(end - f)));

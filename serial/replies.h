@@ -10,7 +10,7 @@
 //   s     a sign, '+' or '-'
 //   n     a decimal digit or the decimal point ('.', ',' or the host's
 //         separator); the n of one number hold one point at most
-//   [x]   x or nothing
+//   [..]  what the brackets hold, whole, or nothing
 //   {..}  what the braces hold, once or more
 //   any other character stands for itself.
 #ifndef TELVIO_SERIAL_REPLIES_H
