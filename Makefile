@@ -10,6 +10,8 @@
 #   make bench         the poll rate of the shipped plug-in against its limit, on Linux and under Wine
 .PHONY: deps linux win32 demo test screenshots bench sanitize clean
 
+DEMO_TARGETS = Telvio hostsim_cli modsim
+
 deps:
 	@bash scripts/install-deps.sh
 
@@ -21,8 +23,12 @@ win32: deps
 	cmake --preset win32
 	cmake --build --preset win32
 
-demo: linux
+# The demo builds what it runs, no test: the plug-in, the stand-in host and
+# the module simulator (with the Win32 layer they link).
+demo: deps
 	@bash scripts/install-deps.sh demo
+	cmake --preset linux
+	cmake --build --preset linux --target $(DEMO_TARGETS)
 	@bash scripts/demo.sh
 
 test:

@@ -98,15 +98,18 @@ int FormatAlarmLimit(const AlarmRange* range, double limit, char* text, size_t s
 }
 
 // The command of the high ('H') or low limit into `text`; 0 for a limit that
-// is no number or whose command does not fit the query: cut short, it would
-// tell the module another limit.
+// is no number or whose command does not fit the line it goes out on (with
+// the block's checksum digits): cut short, it would tell the module another
+// limit, and a line too long is not written at all.
 int LimitCommand(ModuleRecord* module, const AlarmRange* range, char which, double limit,
                  char* text, size_t size) {
     char value[NUMBER_TEXT_SIZE];
     if (!isfinite(limit) || !FormatAlarmLimit(range, limit, value, sizeof value)) return 0;
     int n = snprintf(text, size, "@%02X%s%s", ParamOf(module)->Module_Address & 0xFF,
                      which == 'H' ? "HI" : "LO", value);
-    return n >= 0 && n < static_cast<int>(size);
+    if (n < 0 || n >= static_cast<int>(size)) return 0;
+    char line[COM_LINE_SIZE];
+    return FrameLine(line, text, RuntimeOf(module)->Frame.Uses_Checksum) > 0;
 }
 
 // Reads a limit and writes the block's when the module's differs.

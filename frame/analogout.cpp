@@ -245,21 +245,6 @@ void SafeBounds(const AoModuleType* ao, int range, float* low, float* high) {
     }
 }
 
-// Settings from a file within what the dialog offers; the watchdog time
-// stays as it was saved (the start bounds the time-out code it sends).
-void ModuleSettingsInBounds(const AoModuleType* ao, ModuleRecord* module) {
-    void* p = module->pParam;
-    for (int n = 0; n < ao->channels; n++) {
-        ClampInt(AoModuleSlew(ao, p, n), 0, ao->slewRates - 1);
-        float* safe = AoModuleSafe(ao, p, n);
-        if (isnan(*safe)) *safe = 0.0f;
-        float low = 0.0f;
-        float high = 0.0f;
-        SafeBounds(ao, *AoModuleRange(ao, p, n), &low, &high);
-        if (high > low) *safe = Within(*safe, low, high);
-    }
-}
-
 } // namespace
 
 int* AoModuleRange(const AoModuleType* ao, void* param, int channel) {
@@ -291,8 +276,9 @@ int AoModuleClassMessage(const AoModuleType* ao, ModuleRecord* module, int msg, 
     switch (msg) {
     case MODMSG_CHECK_LAYOUT: return FAMILY_XX01 ? 0 : TemplateCheckChannelLayout(type, partner);
     case MODMSG_AFTER_LOAD: {
+        // The settings stay as they were saved: the start holds the slew
+        // rate and the safety values within their bounds where it sends them.
         int answer = TemplateAfterLoad(type, module);
-        ModuleSettingsInBounds(ao, module);
         TemplateForgetInputValues(module);
         return answer;
     }
@@ -349,6 +335,12 @@ int AoModuleAddRequests(ModuleRecord* module, const TemplateType* type,
 const MessParam* AoModuleStartWatch(const AoModuleType* ao, ModuleRecord* module, MessParam* off) {
     return AoStartWatch(TemplateMess(module, &ao->type), *AoModuleWatchdogOn(ao, module->pParam, 0),
                         *AoModuleWatchdogTime(ao, module->pParam, 0), off);
+}
+
+int AoModuleSlewRate(const AoModuleType* ao, void* param, int channel) {
+    int rate = *AoModuleSlew(ao, param, channel);
+    ClampInt(&rate, 0, ao->slewRates - 1);
+    return rate;
 }
 
 float AoModuleSafeValue(const AoModuleType* ao, ModuleRecord* module, int channel) {

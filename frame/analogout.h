@@ -142,7 +142,7 @@ float* AoModuleSafe(const AoModuleType* ao, void* param, int channel);
 
 // The class procedure's messages that differ from the template's:
 // MODMSG_CHECK_LAYOUT (nothing in the family "XX01"), MODMSG_AFTER_LOAD
-// (settings within their bounds, no values yet), MODMSG_INPUT_NAME,
+// (the settings as saved, no values yet), MODMSG_INPUT_NAME,
 // MODMSG_SET_NAME_COPY, MODMSG_EXPORT_NAMES and MODMSG_IMPORT_NAMES on the
 // channels the record holds.
 // -1 for a message it leaves to the template.
@@ -158,9 +158,12 @@ int AoModuleRangesKnown(const AoModuleType* ao, ModuleRecord* module);
 int AoModuleAddRequests(ModuleRecord* module, const TemplateType* type,
                         int (*add)(ModuleRecord* module, int input, int channel, float* cell));
 // The module's watchdog (one for the module) as AoStartWatch sets it up,
-// from the block's measurement settings; and the safety value of each
-// channel, held within its range.
+// from the block's measurement settings; the slew rate of a channel as the
+// module is told it, held within the entries of the slew-rate box; and the
+// safety value of each channel, held within its range (one that is no
+// number as 0).
 const MessParam* AoModuleStartWatch(const AoModuleType* ao, ModuleRecord* module, MessParam* off);
+int AoModuleSlewRate(const AoModuleType* ao, void* param, int channel);
 float AoModuleSafeValue(const AoModuleType* ao, ModuleRecord* module, int channel);
 
 // The setup dialog's steps of the types (the open dialog's type leads to

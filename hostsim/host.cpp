@@ -291,6 +291,12 @@ int Start() {
         s.window = CreateWindowExA(0, "VarnixMainWindow", "Varnix", WS_OVERLAPPEDWINDOW, 0, 0, 640,
                                    480, nullptr, nullptr, GetModuleHandleA(nullptr), nullptr);
         if (s.window == nullptr) return 0;
+#ifdef _WIN32
+        // The host in front, as a program is that was just started: its
+        // dialogs then come up active. Where no window manager gives the
+        // front (Wine on a virtual display) nothing else would.
+        SetForegroundWindow(s.window);
+#endif
     }
     if (s.menu) DestroyMenu(s.menu);
     s.menu = BuildMainMenu();

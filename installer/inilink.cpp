@@ -48,15 +48,18 @@ int InilinkParseArgs(int argc, char** argv, InilinkArgs* args) {
     args->IniFile = nullptr;
     args->SourceFolder = nullptr;
     args->Wrong = nullptr;
+    args->Unknown = 0;
     for (int i = 0; i < argc; i += 2) {
         args->Wrong = argv[i];
-        if (i + 1 >= argc || argv[i + 1][0] == '\0') return 0;
-        if (strcmp(argv[i], "--ini") == 0 && args->IniFile == nullptr)
-            args->IniFile = argv[i + 1];
-        else if (strcmp(argv[i], "--source") == 0 && args->SourceFolder == nullptr)
-            args->SourceFolder = argv[i + 1];
-        else
+        const char** value = strcmp(argv[i], "--ini") == 0      ? &args->IniFile
+                             : strcmp(argv[i], "--source") == 0 ? &args->SourceFolder
+                                                                : nullptr;
+        if (value == nullptr) {
+            args->Unknown = 1;
             return 0;
+        }
+        if (*value != nullptr || i + 1 >= argc || argv[i + 1][0] == '\0') return 0;
+        *value = argv[i + 1];
     }
     args->Wrong = nullptr;
     return 1;

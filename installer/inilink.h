@@ -30,10 +30,13 @@ struct InilinkArgs {
     const char* IniFile;      // --ini, or null to ask
     const char* SourceFolder; // --source, or null for the shipped folder
     const char* Wrong;        // the argument not understood, or null
+    int Unknown;              // 1: `Wrong` is no option of Inilink
 };
 
 // 1 when the arguments (without the program's name) are understood; else 0
-// with the first argument not understood in `Wrong`.
+// with the first argument not understood in `Wrong`: an option Inilink does
+// not have (`Unknown` 1), or a second --ini or --source, or one without its
+// value.
 int InilinkParseArgs(int argc, char** argv, InilinkArgs* args);
 
 // Asks for the host's INI file in the file-open dialog, set up with the

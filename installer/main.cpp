@@ -31,10 +31,13 @@ int main(int argc, char** argv) {
     }
     InilinkArgs args;
     if (!InilinkParseArgs(argc - 1, argv + 1, &args)) {
-        fprintf(stderr,
-                "Inilink: \"%s\" is not understood (a second --ini or --source, or one "
-                "without its value)\n%s",
-                args.Wrong ? args.Wrong : "", kUsage);
+        if (args.Unknown)
+            fprintf(stderr, "Inilink: unknown option \"%s\"\n%s", args.Wrong, kUsage);
+        else
+            fprintf(stderr,
+                    "Inilink: \"%s\" is not understood (a second --ini or --source, or one "
+                    "without its value)\n%s",
+                    args.Wrong ? args.Wrong : "", kUsage);
         return INILINK_USAGE;
     }
     return Form_Load(&args);

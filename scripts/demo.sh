@@ -31,9 +31,10 @@ done
 # TELVIO_BUILD_DIR: another build of the linux preset (default build/linux).
 build=${TELVIO_BUILD_DIR:-build/linux}
 bin=$build/bin
+# What the demo runs, no test (`make demo` builds the same before it).
 if [ ! -x "$bin/hostsim" ] || [ ! -x "$bin/modsim" ] || [ ! -f "$bin/Telvio.so" ]; then
     cmake --preset linux -B "$build"
-    cmake --build "$build" -j8
+    cmake --build "$build" -j8 --target Telvio hostsim_cli modsim
 fi
 
 work=$(mktemp -d "${TMPDIR:-/tmp}/telvio-demo-XXXXXX")
@@ -65,9 +66,10 @@ EOF
 # module of "Heaters" is of the 6000 series, with that series' watchdog.
 modules=$("$work/hostsim" modules examples/thermocouples.wks --port 1)
 outputs=$("$work/hostsim" modules examples/analogout.wks --port 1)
-modules="$modules $outputs"
+# A later --module for an address replaces the earlier one.
+modules="$modules $outputs --module 3:6018:cs --module 22:6021"
 # shellcheck disable=SC2086 # the words of $modules are modsim's arguments
-"$bin/modsim" --link "$work/com1" --quiet $modules --module 3:6018:cs --module 22:6021 \
+"$bin/modsim" --link "$work/com1" --quiet $modules \
     --wave 1:0:sine:180:6:20 --wave 1:1:ramp:172:4:10 --wave 1:2:sine:160:10:40 \
     --wave 2:0:square:95:8:16 --wave 2:3:sine:60:3:12 \
     --wave 3:0:ramp:21.5:0.8:30 \
@@ -94,7 +96,12 @@ out=build/demo
 mkdir -p "$out"
 echo "Simulated modules on COM1 (address:model), every one the worksheets name;"
 echo "  3 uses checksums, 22 is a 6021:"
-echo "$modules" | sed 's/--module //g' | fold -s -w 76 | sed 's/^/  /'
+# Each address once, in the order it first comes, with the module that
+# serves it (the last --module for it).
+echo "$modules" | tr ' ' '\n' | grep -v -e '^--module$' -e '^$' |
+    awk -F: '{ a = $1; if (!(a in m)) order[++n] = a; m[a] = $0 }
+        END { for (i = 1; i <= n; i++) printf "%s%s", m[order[i]], i < n ? " " : "\n" }' |
+    fold -s -w 76 | sed 's/^/  /'
 echo "hostsim run examples/thermocouples.wks --seconds $seconds --csv --units $table"
 echo "measuring for $seconds s ..."
 echo

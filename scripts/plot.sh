@@ -10,8 +10,11 @@
 #     20 is not drawn flat under one near 800. Each panel leaves a margin
 #     above and below its traces, so a constant value does not lie on the
 #     frame.
+#   - No panel holds more than six lines: more are split where their values
+#     lie farthest apart (digital tracks six to a panel, in their order).
 #   - Every line has a style of its own, a colour and a dash pattern, no two
-#     alike in the picture, so each can be told from the legend.
+#     alike in the picture, and the lines of one panel have colours of their
+#     own, so each can be told from the legend.
 #   plot.sh SAMPLES.csv PLOT.png
 set -euo pipefail
 csv=$1 png=$2
@@ -22,7 +25,7 @@ work=$(mktemp -d "${TMPDIR:-/tmp}/telvio-plot-XXXXXX")
 trap 'rm -rf "$work"' EXIT
 
 # One data file per channel (time, value). Then the panels, in the order
-# their first channels come, the digital panel last:
+# their first channels come, the digital ones last:
 #   panels:   PANEL <tab> TITLE <tab> KIND (analog or digital) <tab> LOW <tab> HIGH
 #   channels: PANEL <tab> NAME <tab> FILE <tab> STYLE <tab> TRACK
 # and the last sample time (end). Quoted CSV fields (names with commas) are
@@ -50,64 +53,87 @@ awk -F, -v dir="$work" '
     if ($3 + 0 > end) end = $3 + 0
     print $3, $4 > file[key]
   }
+  # The channels of sorted[s..e] into one panel: its range is the values and
+  # a margin of an eighth of their span.
+  function Emit(s, e,   i, k, hi, lo, margin) {
+    p++; parts++; unitPanel[parts] = p
+    hi = top[sorted[s]]; lo = low[sorted[s]]
+    for (i = s; i <= e; i++) {
+      k = sorted[i]; panel[k] = p
+      if (top[k] > hi) hi = top[k]
+      if (low[k] < lo) lo = low[k]
+    }
+    margin = Span(hi, lo) / 8
+    if (margin == 0) margin = 1
+    rangeLo[p] = lo - margin; rangeHi[p] = hi + margin
+  }
+  # A run of more than six channels is cut at the widest gap between two
+  # neighbours (the smallest value of the one above minus the largest of the
+  # one below), again until no part holds more than six.
+  function Split(s, e,   i, gap, widest, cut) {
+    if (e - s < 6) { Emit(s, e); return }
+    for (i = s; i < e; i++) {
+      gap = low[sorted[i]] - top[sorted[i + 1]]
+      if (i == s || gap > widest) { widest = gap; cut = i }
+    }
+    Split(s, cut)
+    Split(cut + 1, e)
+  }
   END {
     # The analog channels of a unit, largest first, into panels: a channel
     # joins the panel of the larger ones before it unless it would stretch
     # the span of that panel (largest minus smallest value) to more than three
     # times what it was; a flat trace counts a tenth of its size as its span.
+    # A panel holds at most six channels (Split).
     for (i = 1; i <= n; i++) {
       k = order[i]
-      if (digital[k]) { digitals++; continue }
+      if (digital[k]) { digitals[++d] = k; continue }
       if (!(unit[k] in units)) { units[unit[k]] = ++u; unitName[u] = unit[k] }
     }
     p = 0
     for (j = 1; j <= u; j++) {
-      left = 0
+      m = 0
       for (i = 1; i <= n; i++) {
         k = order[i]
-        if (!digital[k] && unit[k] == unitName[j]) { left++; todo[k] = 1 }
+        if (digital[k] || unit[k] != unitName[j]) continue
+        # insertion by the largest value, equal ones in their order
+        for (at = ++m; at > 1 && top[sorted[at - 1]] < top[k]; at--) sorted[at] = sorted[at - 1]
+        sorted[at] = k
       }
       parts = 0
-      while (left > 0) {
-        # the largest channel left opens the panel, the rest join in turn
-        while (1) {
-          pick = ""
-          for (i = 1; i <= n; i++) {
-            k = order[i]
-            if ((k in todo) && (pick == "" || top[k] > top[pick])) pick = k
-          }
-          if (pick == "") break
-          if (open) {
-            hi = top[pick] > panelHi ? top[pick] : panelHi
-            lo = low[pick] < panelLo ? low[pick] : panelLo
-            if (hi - lo > 3 * Span(panelHi, panelLo)) break
-          } else {
-            open = 1; p++; parts++; unitPanel[j, parts] = p
-            hi = top[pick]; lo = low[pick]
-          }
-          panelHi = hi; panelLo = lo
-          panel[pick] = p; delete todo[pick]; left--
+      for (s = 1; s <= m; s = e + 1) {
+        hi = top[sorted[s]]; lo = low[sorted[s]]
+        for (e = s; e < m; e++) {
+          h2 = top[sorted[e + 1]] > hi ? top[sorted[e + 1]] : hi
+          l2 = low[sorted[e + 1]] < lo ? low[sorted[e + 1]] : lo
+          if (h2 - l2 > 3 * Span(hi, lo)) break
+          hi = h2; lo = l2
         }
-        # the range drawn: the values and a margin of an eighth of the span
-        margin = Span(panelHi, panelLo) / 8
-        if (margin == 0) margin = 1
-        rangeLo[p] = panelLo - margin; rangeHi[p] = panelHi + margin
-        open = 0
+        Split(s, e)
       }
       for (q = 1; q <= parts; q++) {
         title = unitName[j]
         if (parts > 1) title = title " (" q " of " parts ")"
-        q2 = unitPanel[j, q]
-        print q2 "\t" title "\tanalog\t" rangeLo[q2] "\t" rangeHi[q2] >> (dir "/panels")
+        print unitPanel[q] "\t" title "\tanalog\t" rangeLo[unitPanel[q]] "\t" rangeHi[unitPanel[q]] >> (dir "/panels")
       }
     }
-    if (digitals) print ++p "\tdigital states\tdigital" >> (dir "/panels")
+    # The digital states, six tracks a panel at most, in their order.
+    first = p + 1
+    for (i = 1; i <= d; i++) panel[digitals[i]] = first + int((i - 1) / 6)
+    parts = d ? int((d - 1) / 6) + 1 : 0
+    for (q = 1; q <= parts; q++) {
+      title = "digital states"
+      if (parts > 1) title = title " (" q " of " parts ")"
+      print ++p "\t" title "\tdigital" >> (dir "/panels")
+    }
+    # Styles in panel order, so the lines of one panel (six at most) have
+    # colours of their own.
     style = 0
     for (q = 1; q <= p; q++) {
       track = 0
       for (i = 1; i <= n; i++) {
         k = order[i]
-        if (digital[k] ? q != p || !digitals : panel[k] != q) continue
+        if (panel[k] != q) continue
         print q "\t" k "\t" file[k] "\t" ++style "\t" track++ >> (dir "/channels")
       }
     }

@@ -117,18 +117,6 @@ void Defaults(ModuleRecord* module) {
     TemplateForgetInputValues(module);
 }
 
-// Settings from a file within what the dialog offers; a range the type does
-// not have is refused at start, and the watchdog times stay as they were
-// saved (the start bounds the time-out code it sends).
-void KeepSettingsInBounds(ModuleRecord* module) {
-    ND6021_Param* p = ParamOf(module);
-    for (int n = 0; n < TEMPLATE_CHANNELS; n++) {
-        ClampInt(&p->Slew_Rate[n], 0, kSlewRates - 1);
-        if (isnan(p->Watchdog_Value[n])) p->Watchdog_Value[n] = 0.0f;
-        p->Watchdog_Value[n] = AoLimit(p->Range[n], p->Watchdog_Value[n]);
-    }
-}
-
 // A failed start step of channel i: the text filled with the channel.
 int ChannelFailed(ModuleRecord* module, UINT textId, int channel, int stop) {
     char format[250];
@@ -153,7 +141,7 @@ int SetUpWatchdog(ModuleRecord* module, int i, int model) {
     if (!sixThousand && !(FAMILY_XX03 || FAMILY_XX06 || FAMILY_TELV)) return 1;
     MessParam off;
     const MessParam* watch = AoStartWatch(&p->Mess, p->Watchdog_On[i], p->Watchdog_Time[i], &off);
-    const float value = AoLimit(p->Range[i], p->Watchdog_Value[i]);
+    const float value = AoModuleSafeValue(&ao, module, i);
     if (sixThousand) {
         char onSafe[4];
         snprintf(onSafe, sizeof onSafe, "%03X", AoSafetyCode6021(p->Range[i], value));
@@ -212,7 +200,7 @@ int Start(ModuleRecord* module) {
                 return TemplateStartFailed(module, 0, 0);
         }
         if (!AoConfigure(&type, module, a, checksum, 0x30 + p->Range[i],
-                         AoDataFormat(p->Slew_Rate[i], checksum)))
+                         AoDataFormat(AoModuleSlewRate(&ao, p, i), checksum)))
             return TemplateStartFailed(module, 0, 0);
     }
 
@@ -276,8 +264,11 @@ constexpr SetupDialogType dialogType = {
 static int ClassProc(ModuleRecord* module, int msg, int wParam, int lParam) {
     switch (msg) {
     case MODMSG_AFTER_LOAD: {
+        // The settings stay as they were saved: a range the type does not
+        // have is refused at start, and the start holds the slew rates, the
+        // safety values and the watchdogs' time-out codes within their
+        // bounds where it sends them.
         int answer = TemplateAfterLoad(&type, module);
-        KeepSettingsInBounds(module);
         TemplateForgetInputValues(module);
         return answer;
     }

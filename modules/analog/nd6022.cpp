@@ -130,9 +130,7 @@ int Configure(ModuleRecord* module, const TemplateType*, int) {
         if (!ReplyOfKind(text, REPLY_OUTPUT_TYPE, a))
             return TemplateStepFailed(module, IDS_COMM_PROBLEM);
         const char type = static_cast<char>('0' + p->Range[n]);
-        int rate = p->Slew_Rate[n];
-        ClampInt(&rate, 0, ao.slewRates - 1);
-        const char slew = "0123456789ABCDE"[rate];
+        const char slew = "0123456789ABCDE"[AoModuleSlewRate(&ao, p, n)];
         if (text[3] == type && text[4] == slew) continue;
         snprintf(text, sizeof text, "$%02X9%c%c%c", a, '0' + n, type, slew);
         if (!Send(module, text, 0)) return 0;

@@ -109,7 +109,7 @@ int Configure(ModuleRecord* module, const TemplateType*, int) {
     ND6024_Param* p = ParamOf(module);
     if (!AoModuleRangesKnown(&ao, module)) return 0;
     return AoConfigure(&ao.type, module, p->Module_Address, Checksum(module), 0x30 + p->Range,
-                       AoDataFormat(p->Slew_Rate, Checksum(module)));
+                       AoDataFormat(AoModuleSlewRate(&ao, p, 0), Checksum(module)));
 }
 
 // The request of each family: "XX01" and "TELV" have the kind of their own,

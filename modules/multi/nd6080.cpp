@@ -97,8 +97,13 @@ void ClearActions(ModuleRecord* module) {
     ClearPending(module);
 }
 
-// The settings a file may bring in are held within what the dialog offers.
-void LimitSettings(ND6080_Param* p) {
+// The settings as the module is told them: a value from a file beyond what
+// the dialog offers stays in the record as it was saved, and is held within
+// the dialog's bounds where it is used (the start's commands, the counter
+// actions).
+ND6080_Param Bounded(const ND6080_Param* settings) {
+    ND6080_Param b = *settings;
+    ND6080_Param* p = &b;
     ClampInt(&p->Freq_Mode, 0, 1);
     ClampInt(&p->Freq_Gate, 0, 1);
     ClampInt(&p->Input, 0, 1);
@@ -108,6 +113,11 @@ void LimitSettings(ND6080_Param* p) {
     ClampInt(&p->Width_Low, 4, 1020);
     ClampInt(&p->Trig_High, 1, 50);
     ClampInt(&p->Trig_Low, 1, 50);
+    return b;
+}
+
+int CounterMode(const ND6080_Param* p) {
+    return Bounded(p).Freq_Mode == 0;
 }
 
 void Defaults(ModuleRecord* module) {
@@ -247,7 +257,8 @@ int WidthsWithFiveDigits() {
 }
 
 int Configure(ModuleRecord* module, const TemplateType*, int) {
-    ND6080_Param* p = ParamOf(module);
+    const ND6080_Param settings = Bounded(ParamOf(module));
+    const ND6080_Param* p = &settings;
     const int a = p->Module_Address & 0xFF;
     const int counting = p->Freq_Mode == 0;
     char text[TEMPLATE_QUERY_SIZE];
@@ -344,7 +355,7 @@ int Finish(ModuleRecord* module, const TemplateType*, int model) {
         done = ModuleWatchdog7000(&type, module, Checksum(module), a, &p->Mess,
                                   WATCHDOG7_CLEAR_FIRST, nullptr, 0, 0);
     }
-    if (!done || p->Freq_Mode != 0) return done;
+    if (!done || !CounterMode(p)) return done;
     char text[TEMPLATE_QUERY_SIZE];
     for (int i = 0; i < 2; i++) {
         if (!Command(module, text, 1, "$%02X5%1X0", a, i)) return 0;
@@ -436,7 +447,7 @@ int PerformAction(ModuleRecord* module, int msg, int wParam, const ActionRequest
     default: break;
     }
     if (mask) {
-        if (p->Freq_Mode != 0 || !ActionAccept(&rt->Actions, request->iActionType)) return 0;
+        if (!CounterMode(p) || !ActionAccept(&rt->Actions, request->iActionType)) return 0;
         *mask = static_cast<WORD>(*mask | bits);
         return 1;
     }
@@ -692,8 +703,8 @@ static int ClassProc(ModuleRecord* module, int msg, int wParam, int lParam) {
         module->uInputs = 0;
         return TemplateCreateDefaults(&type, module);
     case MODMSG_AFTER_LOAD: {
+        // The settings stay as they were saved (Bounded, where they are used).
         int answer = TemplateAfterLoad(&type, module);
-        LimitSettings(ParamOf(module));
         ClearActions(module);
         RuntimeOf(module)->Frame.Uses_Checksum = 0;
         return answer;

@@ -244,12 +244,13 @@ TEST_F(AlarmInput, ABlockWithoutChannelsRegistersNothingAndPassesTheTurn) {
 }
 
 // A range the type does not have, or a limit the module cannot be told (no
-// number, or a text beyond the command), stops the start before anything is
-// written.
+// number, or a command beyond the line it goes out on, checksum digits and
+// all), stops the start before anything is written.
 TEST_F(AlarmInput, SettingsOutsideTheTypeStopTheStart) {
     Load();
     ASSERT_EQ(1, bus.AddModule(1, "7011", 0));
     ASSERT_EQ(1, bus.AddModule(2, "7012", 0));
+    ASSERT_EQ(1, bus.AddModule(3, "7011", 1));
     const char* const kRange = "Unknown input range in the settings of this module.";
     const char* const kAlarm = "Alarm setting out of range in the settings of this module.";
     struct Case {
@@ -268,6 +269,10 @@ TEST_F(AlarmInput, SettingsOutsideTheTypeStopTheStart) {
         {"a limit that is no number", kND6011, 1, 5, NAN, kAlarm},
         {"an infinite limit", kND6012, 2, 9, INFINITY, kAlarm},
         {"a limit whose text overruns the command", kND6011, 1, 5, 1e30, kAlarm},
+        // "@01HI+10000000000000.0000": 25 characters, the line holds 22.
+        {"a limit whose command overruns the line", kND6011, 1, 5, 1e13, kAlarm},
+        // "@03HI+10000000000.0000" fits a line without checksum, not with.
+        {"a limit whose command leaves no room for the checksum", kND6011, 3, 5, 1e10, kAlarm},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -286,7 +291,12 @@ TEST_F(AlarmInput, SettingsOutsideTheTypeStopTheStart) {
         // Nothing but the probe and the model.
         for (const std::string& line : Wire())
             EXPECT_EQ('$', line[0]) << line;
-        EXPECT_EQ(2u, Wire().size());
+        // The model query last (the module at 3 answers with checksums).
+        char model[8];
+        snprintf(model, sizeof model, "$%02XM", c.address);
+        Lines wire = Wire(c.address == 3);
+        ASSERT_FALSE(wire.empty());
+        EXPECT_EQ(model, wire.back());
         Stop(b);
         hostsim::DeleteBlock(b);
     }

@@ -309,7 +309,6 @@ TEST_F(Counter, ACounterBlockIsDefinedAtCreationAndAfterALoad) {
     EXPECT_STREQ("V", P80(b)->Unit[3]);
     Channels(b, 0x0A);
     P80(b)->Mess.Use_Global_Settings = 1;
-    P80(b)->Width_High = 9999; // from a file: held within the dialog's limits
     std::string text, error;
     ASSERT_EQ(1, hostsim::WorksheetToText(&text, &error)) << error;
     ASSERT_EQ(1, hostsim::WorksheetFromText(text, &error)) << error;
@@ -319,7 +318,6 @@ TEST_F(Counter, ACounterBlockIsDefinedAtCreationAndAfterALoad) {
     EXPECT_EQ(2u, static_cast<UINT>(loaded->record.uOutputs));
     EXPECT_EQ(2, static_cast<int>(loaded->record.aiOutputChannel[0]));
     EXPECT_EQ(4, static_cast<int>(loaded->record.aiOutputChannel[1]));
-    EXPECT_EQ(1020, P80(loaded)->Width_High);
     double ms = 20.0;
     UINT size = 50;
     ASSERT_EQ(1, hostsim::WriteDllVariable("fGlobalMilliSecondsPerSample", &ms, sizeof ms));
@@ -327,6 +325,64 @@ TEST_F(Counter, ACounterBlockIsDefinedAtCreationAndAfterALoad) {
     EXPECT_EQ(1, hostsim::SendClassMessage(loaded, MODMSG_CHANNEL_TIMING, 1, 0));
     EXPECT_EQ(50, static_cast<int>(loaded->outputs[1].uBlockSize));
     EXPECT_DOUBLE_EQ(0.02, static_cast<double>(loaded->outputs[1].dSampleDistance));
+}
+
+// Settings a worksheet brings in beyond what the dialog offers are kept as
+// saved by a load; the start tells the module bounded ones, and a mode
+// beyond the two is the frequency mode for the counter actions too.
+TEST_F(Counter, SettingsBeyondTheDialogAreKeptAndBoundedWhereTheyAreSent) {
+    struct Case {
+        const char* what;
+        std::function<void(ND6080_Param*)> block;
+        Lines lines; // after the model
+        int frequency;
+    } cases[] = {
+        {"counter mode: gate mode, filter, widths and trigger levels",
+         [](ND6080_Param* p) {
+             p->Freq_Gate = 4;
+             p->Gate_Mode = 7;
+             p->Dig_Filter = 3;
+             p->Width_Low = -100;
+             p->Width_High = 9999;
+             p->Trig_Low = -5;
+             p->Trig_High = 99;
+         },
+         {"$012",  "%0101500604", "$01B",   "$01A",    "$01A2",  "$014",    "$0141",  "$010L",
+          "$010H", "$010H01020",  "$011L",  "$011L01", "$011H",  "$011H50", "@01G0",  "$0160",
+          "@01G1", "$0161",       "@01DA0", "@01DA1",  "$01500", "$01501",  "$01510", "$01511"},
+         0},
+        {"a mode beyond the two, an input type beyond the two",
+         [](ND6080_Param* p) {
+             p->Freq_Mode = 5;
+             p->Freq_Gate = -1;
+             p->Input = 9;
+         },
+         {"$012", "%0101510600", "$01B", "$01B1"},
+         1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        CaseGuard guard(this);
+        Load();
+        ASSERT_EQ(1, bus.AddModule(1, "6080", 0));
+        hostsim::Block* b = NewBlock(kND6080);
+        ASSERT_NE(nullptr, b);
+        c.block(P80(b));
+        ND6080_Param saved = *P80(b);
+        b = ReloadedUnchanged();
+        ASSERT_NE(nullptr, b);
+        EXPECT_EQ(
+            0, memcmp(&saved.Freq_Mode, &P80(b)->Freq_Mode,
+                      offsetof(ND6080_Param, Start_Counter) - offsetof(ND6080_Param, Freq_Mode)));
+        bus.ClearLog();
+        EXPECT_EQ(1, Start(b)) << LastWarningText();
+        EXPECT_EQ(c.lines, AfterModel());
+        // The counter actions of the counter mode only.
+        EXPECT_EQ(!c.frequency, hostsim::PerformAction(b, ND6080_RESET_COUNTER, 1));
+        Stop(b);
+        hostsim::DeleteBlock(b);
+        bus.RemoveModule(1);
+    }
 }
 
 TEST_F(Counter, AFailingCounterBlockLeavesTheHealthyOneItsRate) {

@@ -154,6 +154,48 @@ TEST_F(ND6021, TheStartConfiguresTheModuleAndItsWatchdogByModelAndFamily) {
     }
 }
 
+// Settings a worksheet brings in beyond what the dialog offers (a slew rate
+// outside the box, a safety value outside the range or no number) are kept
+// as saved by a load; the start tells the modules bounded ones.
+TEST_F(ND6021, SettingsBeyondTheDialogAreKeptAndBoundedWhereTheyAreSent) {
+    Load();
+    for (int a = 1; a <= 2; a++) {
+        ASSERT_EQ(1, bus.AddModule(a, "7021", 0));
+        ASSERT_EQ(1, bus.EditModule(a, [](modsim::Module& m) { m.typeCode = 0x30; }));
+    }
+    hostsim::Block* b = nullptr;
+    ND6021_Param* p = NewBlock(2, &b);
+    ASSERT_NE(nullptr, p);
+    const int range[2] = {0, 2};
+    const int slew[2] = {40, -3};
+    const float safe[2] = {NAN, 25.0f};
+    for (int i = 0; i < 2; i++) {
+        p->Range[i] = range[i];
+        p->Slew_Rate[i] = slew[i];
+        p->Watchdog_On[i] = 1;
+        p->Watchdog_Time[i] = 2;
+        p->Watchdog_Value[i] = safe[i];
+    }
+    b = ReloadedUnchanged();
+    ASSERT_NE(nullptr, b);
+    p = P(b);
+    EXPECT_EQ(40, p->Slew_Rate[0]);
+    EXPECT_EQ(-3, p->Slew_Rate[1]);
+    EXPECT_TRUE(std::isnan(p->Watchdog_Value[0]));
+    EXPECT_FLOAT_EQ(25.0f, p->Watchdog_Value[1]);
+
+    bus.ClearLog();
+    EXPECT_EQ(1, Start(b)) << LastWarningText();
+    // Slew rates 11 and 0 (data formats 0x2C and 0x00); the safety values 0
+    // and 10, the range's bounds.
+    EXPECT_EQ((Lines{"~011", "$012", "%010130062C", "$022", "$02M", "~021", "$022", "%0202320600",
+                     "#0100.000", "~015", "~013114", "#0210.000", "~025", "~023114"}),
+              After("$01M"));
+    Stop(b);
+    EXPECT_EQ(40, p->Slew_Rate[0]);
+    EXPECT_TRUE(std::isnan(p->Watchdog_Value[0]));
+}
+
 // Each module's watchdog takes the form of its own model: in the default
 // family a 6021 has the 6000-series form and a 7021 none, in either order.
 TEST_F(ND6021, EachModulesWatchdogFollowsItsOwnModel) {

@@ -148,6 +148,71 @@ TEST_F(MultiChannel, TheStartConfiguresTheModuleAndItsWatchdogByFamily) {
     }
 }
 
+// Settings a worksheet brings in beyond what the dialog offers (a slew rate
+// outside the box, a safety value outside the range or no number) are kept
+// as saved by a load; the start tells the module bounded ones.
+TEST_F(MultiChannel, SettingsBeyondTheDialogAreKeptAndBoundedWhereTheyAreSent) {
+    struct Case {
+        const char* what;
+        int menu;
+        const char* model;
+        Lines lines; // after the model
+    } cases[] = {
+        // Slew rates -1 and 40 as 0 and 14; the safety values 0 and 10.
+        {"ND6022, 0 to 10 V",
+         kND6022,
+         "7022",
+         {"$0190", "$019020", "$0191", "$01912E", "~011", "#01000.000", "~0150", "#01110.000",
+          "~0151", "~013114"}},
+        // Slew rate 99 as 15 (data format 0x3C); in 0 to 5 V the safety
+        // values 0 and 5.
+        {"ND6024, 0 to 5 V",
+         kND6024,
+         "7024",
+         {"$012", "%010134063C", "~011", "#010+00.000", "~0150", "#011+05.000", "~0151",
+          "#012+00.000", "~0152", "#013+00.000", "~0153", "~013114"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        CaseGuard guard(this);
+        Load();
+        ASSERT_EQ(1, bus.AddModule(1, c.model, 0));
+        hostsim::Block* b = nullptr;
+        if (c.menu == kND6022) {
+            ND6022_Param* p = New6022(0x3, &b);
+            ASSERT_NE(nullptr, p);
+            p->Range[0] = p->Range[1] = 2; // 0 to 10 V
+            p->Slew_Rate[0] = -1;
+            p->Slew_Rate[1] = 40;
+            p->Watchdog_Value[0] = NAN;
+            p->Watchdog_Value[1] = 25.0f;
+            p->Watchdog_On = 1;
+            p->Watchdog_Time = 2;
+        } else {
+            ND6024_Param* p = New6024(0x3, &b);
+            ASSERT_NE(nullptr, p);
+            p->Range = 4; // 0 to 5 V
+            p->Slew_Rate = 99;
+            p->Watchdog_Value[0] = NAN;
+            p->Watchdog_Value[1] = 8.0f;
+            p->Watchdog_On = 1;
+            p->Watchdog_Time = 2;
+        }
+        b = ReloadedUnchanged();
+        ASSERT_NE(nullptr, b);
+        const float* safe = c.menu == kND6022 ? P22(b)->Watchdog_Value : P24(b)->Watchdog_Value;
+        EXPECT_TRUE(std::isnan(safe[0]));
+        EXPECT_EQ(c.menu == kND6022 ? -1 : 99,
+                  c.menu == kND6022 ? P22(b)->Slew_Rate[0] : P24(b)->Slew_Rate);
+        bus.ClearLog();
+        EXPECT_EQ(1, Start(b)) << LastWarningText();
+        EXPECT_EQ(c.lines, After("$01M"));
+        Stop(b);
+        hostsim::DeleteBlock(b);
+        bus.RemoveModule(1);
+    }
+}
+
 // The first value goes out, the same value again does not, a changed one at
 // the next cycle; every value within the range; an input that never
 // delivered is passed over.

@@ -347,6 +347,22 @@ class BusTest : public PortFolderTest {
         return m;
     }
 
+    // ---- A worksheet saved and loaded ----
+
+    // The worksheet saved, loaded and saved again: the second text is the
+    // first, every value kept as it was saved. The first block of the loaded
+    // worksheet, or null.
+    static hostsim::Block* ReloadedUnchanged() {
+        std::string saved, again, error;
+        EXPECT_EQ(1, hostsim::WorksheetToText(&saved, &error)) << error;
+        EXPECT_EQ(1, hostsim::WorksheetFromText(saved, &error)) << error;
+        EXPECT_EQ(1, hostsim::WorksheetToText(&again, &error)) << error;
+        EXPECT_EQ(saved, again);
+        if (hostsim::BlockCount() < 1) return nullptr;
+        EXPECT_EQ(1, hostsim::BlockAt(0)->afterLoadAnswer);
+        return hostsim::BlockAt(0);
+    }
+
     // ---- What the user saw ----
 
     static const hostsim::Warning* LastWarning() {

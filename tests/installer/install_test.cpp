@@ -17,6 +17,7 @@
 #include <gtest/gtest.h>
 #include <stdio.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -113,6 +114,7 @@ struct ArgsCase {
     const char* ini;
     const char* source;
     const char* wrong = nullptr;
+    int unknown = 0; // the argument refused is no option Inilink has
 };
 
 TEST(InilinkParseArgs, NamesTheIniFileAndTheSourceFolder) {
@@ -124,8 +126,16 @@ TEST(InilinkParseArgs, NamesTheIniFileAndTheSourceFolder) {
         {{"--ini"}, 0, nullptr, nullptr, "--ini"},
         {{"--ini", ""}, 0, nullptr, nullptr, "--ini"},
         {{"--ini", "a.ini", "--ini", "b.ini"}, 0, nullptr, nullptr, "--ini"},
-        {{"D:\\Host\\Varnix.ini"}, 0, nullptr, nullptr, "D:\\Host\\Varnix.ini"},
-        {{"/ini", "D:\\Host\\Varnix.ini"}, 0, nullptr, nullptr, "/ini"},
+        {{"--source", "E:\\S", "--ini", "a.ini", "--source", "F:\\S"},
+         0,
+         nullptr,
+         nullptr,
+         "--source"},
+        {{"D:\\Host\\Varnix.ini"}, 0, nullptr, nullptr, "D:\\Host\\Varnix.ini", 1},
+        {{"/ini", "D:\\Host\\Varnix.ini"}, 0, nullptr, nullptr, "/ini", 1},
+        {{"--bogus"}, 0, nullptr, nullptr, "--bogus", 1},
+        {{"--ini", "a.ini", "--bogus", "x"}, 0, nullptr, nullptr, "--bogus", 1},
+        {{"--INI", "a.ini"}, 0, nullptr, nullptr, "--INI", 1},
     };
     for (const ArgsCase& c : cases) {
         std::vector<char*> argv;
@@ -136,9 +146,44 @@ TEST(InilinkParseArgs, NamesTheIniFileAndTheSourceFolder) {
         EXPECT_EQ(c.ok, ok) << c.argv.size() << " arguments";
         // A refusal names the first argument it could not take.
         EXPECT_STREQ(c.wrong, args.Wrong) << c.argv.size() << " arguments";
+        EXPECT_EQ(c.unknown, args.Unknown) << c.argv.size() << " arguments";
         if (!ok || !c.ok) continue;
         EXPECT_STREQ(c.ini, args.IniFile);
         EXPECT_STREQ(c.source, args.SourceFolder);
+    }
+}
+
+// The program's answer to arguments it cannot take: 2, nothing done, and on
+// standard error what was wrong and the usage.
+TEST(InilinkProgram, NamesAnUnknownOptionAndExplainsARepeatedOne) {
+    const std::string kUsage = "usage: Inilink [--ini FILE] [--source FOLDER]";
+    const std::string kRepeated =
+        "is not understood (a second --ini or --source, or one without its value)";
+    struct Case {
+        const char* args;
+        std::string first; // line of standard error
+    } cases[] = {
+        {"--bogus", "Inilink: unknown option \"--bogus\""},
+        {"--ini a.ini --bogus x", "Inilink: unknown option \"--bogus\""},
+        {"--ini a.ini --ini b.ini", "Inilink: \"--ini\" " + kRepeated},
+        {"--source E: --source F:", "Inilink: \"--source\" " + kRepeated},
+        {"--ini", "Inilink: \"--ini\" " + kRepeated},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.args);
+        // Standard error alone, into the pipe.
+        std::string command =
+            std::string("'") + TELVIO_INILINK + "' " + c.args + " 2>&1 >/dev/null";
+        FILE* pipe = popen(command.c_str(), "r");
+        ASSERT_NE(nullptr, pipe);
+        std::string err;
+        char buffer[256];
+        while (fgets(buffer, sizeof buffer, pipe))
+            err += buffer;
+        int status = pclose(pipe);
+        ASSERT_TRUE(WIFEXITED(status)) << status;
+        EXPECT_EQ(INILINK_USAGE, WEXITSTATUS(status));
+        EXPECT_EQ(c.first + "\n" + kUsage + "\n", err);
     }
 }
 
@@ -194,11 +239,11 @@ class Installer : public ::testing::Test {
     int runWithDialog(const char* chosen) {
         WinapiQueueFileName(chosen);
         WinapiQueueMessageBoxAnswer(IDOK);
-        InilinkArgs args = {nullptr, source_.c_str(), nullptr};
+        InilinkArgs args = {nullptr, source_.c_str(), nullptr, 0};
         return Form_Load(&args);
     }
     int runUnattended(const std::string& ini) {
-        InilinkArgs args = {ini.c_str(), source_.c_str(), nullptr};
+        InilinkArgs args = {ini.c_str(), source_.c_str(), nullptr, 0};
         return Form_Load(&args);
     }
     void expectOneErrorMessage() {
