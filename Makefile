@@ -25,7 +25,7 @@ win32: deps
 
 # The demo builds what it runs, no test: the plug-in, the stand-in host and
 # the module simulator (with the Win32 layer they link).
-demo: deps
+demo:
 	@bash scripts/install-deps.sh demo
 	cmake --preset linux
 	cmake --build --preset linux --target $(DEMO_TARGETS)

@@ -8,9 +8,15 @@
 #     Wine)
 #   - qemu-user-static, for machines whose kernel runs no 32-bit programs
 #   - clang-format 14 (the format check of the tests)
-# With an argument, also what one other target needs:
-#   install-deps.sh demo          gnuplot (the demo's plot)
-#   install-deps.sh screenshots   ImageMagick (the pictures of the dialogs)
+# With an argument, what one other target needs:
+#   install-deps.sh demo          only what the Linux build of the programs the
+#                                 demo runs needs (g++-multilib, the resource
+#                                 compiler of mingw-w64, GoogleTest's sources,
+#                                 for which the build is configured, qemu), and
+#                                 gnuplot (the demo's plot): no Wine, no
+#                                 Windows compiler
+#   install-deps.sh screenshots   all of the above and ImageMagick (the
+#                                 pictures of the dialogs)
 set -euo pipefail
 
 SUDO=
@@ -19,11 +25,11 @@ export DEBIAN_FRONTEND=noninteractive
 
 have() { dpkg-query -W -f='${Status}' "$1" 2>/dev/null | grep -q 'install ok installed'; }
 
-pkgs=(g++-multilib g++-mingw-w64-i686 binutils-mingw-w64-i686 cmake make googletest qemu-user-static
-      wine wine32:i386 fonts-wine xvfb xauth clang-format-14)
+linux=(g++-multilib binutils-mingw-w64-i686 cmake make googletest qemu-user-static)
+pkgs=("${linux[@]}" g++-mingw-w64-i686 wine wine32:i386 fonts-wine xvfb xauth clang-format-14)
 case ${1:-} in
   "") ;;
-  demo) pkgs+=(gnuplot-nox) ;;
+  demo) pkgs=("${linux[@]}" gnuplot-nox) ;;
   screenshots) pkgs+=(imagemagick) ;;
   *) echo "usage: install-deps.sh [demo|screenshots]" >&2; exit 2 ;;
 esac
@@ -31,7 +37,7 @@ need=()
 for p in "${pkgs[@]}"; do have "$p" || need+=("$p"); done
 
 if [ ${#need[@]} -gt 0 ]; then
-  if ! dpkg --print-foreign-architectures | grep -qx i386; then
+  if [[ " ${need[*]} " == *:i386* ]] && ! dpkg --print-foreign-architectures | grep -qx i386; then
     $SUDO dpkg --add-architecture i386
   fi
   $SUDO apt-get update -qq
