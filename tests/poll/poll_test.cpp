@@ -323,6 +323,15 @@ class PollRig : public telviotest::BusTest {
         return n;
     }
 
+    // The experiment went on, and the healthy block delivered at least 80 %
+    // of the samples due in it.
+    void ExpectTheHealthyBlockKeptItsSamples(const hostsim::ExperimentResult& r, double seconds) {
+        EXPECT_EQ(0, r.stoppedByPlugin);
+        hostsim::Block* healthy = Named("Healthy");
+        ASSERT_NE(nullptr, healthy);
+        EXPECT_GE(DeliveredBy(r, healthy), 0.8 * seconds / kHealthyDistance) << "the healthy block";
+    }
+
     double offset = 0.0;
 };
 
@@ -348,10 +357,7 @@ TEST_P(Poll, ADeadModuleLeavesTheHealthyBlockItsSamples) {
                             }}},
                           nullptr, &r))
         << r.error;
-    EXPECT_EQ(0, r.stoppedByPlugin);
-    hostsim::Block* healthy = Named("Healthy");
-    ASSERT_NE(nullptr, healthy);
-    EXPECT_GE(DeliveredBy(r, healthy), 0.8 * kSeconds / kHealthyDistance) << "the healthy block";
+    ExpectTheHealthyBlockKeptItsSamples(r, kSeconds);
 
     size_t attempts = 0;
     for (const Heard& h : HeardBy(c.address))
@@ -461,10 +467,7 @@ TEST_P(WrongReplies, AModuleGivingWrongRepliesLeavesTheHealthyBlockItsSamples) {
     ASSERT_EQ(1, RunUntil(kSeconds, {{0.0, [&] { ASSERT_EQ(1, bus.InjectFault(c.address, f)); }}},
                           nullptr, &r))
         << r.error;
-    EXPECT_EQ(0, r.stoppedByPlugin);
-    hostsim::Block* healthy = Named("Healthy");
-    ASSERT_NE(nullptr, healthy);
-    EXPECT_GE(DeliveredBy(r, healthy), 0.8 * kSeconds / kHealthyDistance) << "the healthy block";
+    ExpectTheHealthyBlockKeptItsSamples(r, kSeconds);
     size_t wrong = 0;
     for (const modsim::LogEntry& e : bus.Log())
         wrong += e.address == c.address && !e.fault.empty();
