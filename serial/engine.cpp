@@ -43,8 +43,9 @@
 // Whatever the port holds when a request is due came while no request
 // waited: it is dropped and counted, and the line must stay silent for a
 // while before the write; after a time-out, a checksum error or a broken
-// line for a quarter of the reply time-out, after a wrong reply that came
-// whole only as long as a second line could still come behind it.
+// line for a quarter of the reply time-out (a reply a little behind its
+// time-out shows up meanwhile), after a wrong reply that came whole only
+// until a line right behind it would have shown.
 #include "serial/engine.h"
 #include "host/driver.h"
 #include "host/host.h"
@@ -367,10 +368,10 @@ void LineSeen(int chars, FineTime charTime) {
     engine.lineSeen = 1;
 }
 
-// A wrong reply that came whole: asked for once more, after as long as a
-// line right behind it could still show.
-void WrongReply(ScanEntry* e, int chars) {
-    Guard(e->Port, chars * engine.charTime + kBehindWithin);
+// A wrong reply that came whole: asked for once more, once a line right
+// behind it would have shown its first character.
+void WrongReply(ScanEntry* e) {
+    Guard(e->Port, engine.charTime + kBehindWithin);
     engine.haveReply = 0;
     engine.early = 0;
     engine.state = SS_BADREPLY;
@@ -384,7 +385,7 @@ void TakeReply(ScanEntry* e) {
         engine.state = SS_READY;
         return;
     }
-    WrongReply(e, engine.replyChars);
+    WrongReply(e);
 }
 
 // Step 2: poll the reply without blocking; judge each whole line by where
@@ -446,7 +447,7 @@ void Receive() {
             return;
         }
         if (!fits) {
-            WrongReply(e, chars);
+            WrongReply(e);
             return;
         }
         engine.haveReply = 1;
@@ -469,7 +470,7 @@ void Receive() {
         // A second line behind the reply: two answers to one request, or
         // one and a line of another talker.
         StrayShown(e->Port);
-        WrongReply(e, engine.replyChars);
+        WrongReply(e);
         return;
     }
     // Until the next write may go out the wait costs nothing; beyond it only
