@@ -17,11 +17,13 @@
 //   cannot have come faster than the line carries them.
 // - What the port owes. A request that timed out may still be answered,
 //   later: for four reply time-outs its module owes the line. A request to
-//   that module takes no line that began later than a module answers after
-//   hearing it (it is taken for the owed one and dropped), so the repeat of
-//   the request that timed out never takes the first attempt's reading. A
-//   request to another module takes its reply as usual; the owed line, if
-//   it comes then, lies before or beside that reply, not alone.
+//   that module, or the retry of a module that has not been answering while
+//   another owes a line, takes no line that began later than a module
+//   answers after hearing it (it is taken for the owed one and dropped), so
+//   the repeat of the request that timed out never takes the first
+//   attempt's reading. A request to a module that answers takes its reply
+//   however slowly it comes: the owed line, if it comes then, lies before or
+//   beside that reply, not alone, and the quiet behind the reply tells.
 // - A quiet behind the reply. A line that is not the answer can lie just
 //   ahead of the answer, which then comes right behind it: a line of
 //   another talker that began after the request was heard and before a
@@ -434,9 +436,11 @@ void Receive() {
             StrayShown(e->Port);
             continue;
         }
-        if (Owes(e->Port, e->Address) && engine.lineBegan > engine.heardFrom + kAnswerWithin) {
-            // Later than the module answers: the line it owes from a
-            // request that timed out, not this request's reply.
+        // Later than a module answers, to a module that owes a line or one
+        // that has not been answering while another owes one: a late line,
+        // not this request's reply.
+        int unsure = Owes(e->Port, e->Address) || (engine.retry && Owes(e->Port, -1));
+        if (unsure && engine.lineBegan > engine.heardFrom + kAnswerWithin) {
             LateLineDropped();
             continue;
         }

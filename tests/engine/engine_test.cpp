@@ -523,6 +523,36 @@ TEST_F(Engine, ALateLineIsNeverAnotherModulesReplyNorASlowReplyTheLateLine) {
     WaitHeard();
 }
 
+// A module that has not been answering is tried again while another owes a
+// line: module 1's reading comes 600 ms late (its repeat is answered), and
+// arrives alone while the retry of the silent module 2 waits. It is not
+// module 2's reading: the retry fails and keeps its cell.
+TEST_F(Engine, ALateLineIsNotTheReplyOfASilentModulesRetry) {
+    BusyTimeOut = 400;
+    OpenBus();
+    ASSERT_EQ(1, bus.AddModule(1, "6017", 0));
+    ASSERT_EQ(1, bus.AddModule(2, "6017", 0));
+    ASSERT_EQ(1, bus.SetChannel(1, 0, 1.0));
+    ASSERT_EQ(1, ScanListCreate());
+    float first = 0.0f, silent = -5.0f;
+    ScanHandle h10 = ScanAddAiRead(1, 1, 0, &first, 0);
+    ScanHandle h20 = ScanAddAiRead(1, 2, 0, &silent, 0);
+    Fault late(FaultKind::Late, 1);
+    late.delayMs = 600;
+    ASSERT_EQ(1, bus.InjectFault(1, late));
+    ASSERT_EQ(1, bus.InjectFault(2, Fault(FaultKind::Silence, modsim::kAlways)));
+    EXPECT_EQ(SS_READY, Transact(h10)) << "the repeat answered";
+    EXPECT_FLOAT_EQ(1.0f, first);
+    ScanReset();
+    int dropped = ScanDroppedLines();
+    ASSERT_EQ(1, ScanBeginRetry(h20, &block));
+    EXPECT_EQ(SS_ERROR, StepUntilDone());
+    EXPECT_STREQ("Blk: Module on COM1 , address 2 doesn't reply.", ScanErrorText());
+    EXPECT_FLOAT_EQ(-5.0f, silent);
+    EXPECT_EQ(dropped + 1, ScanDroppedLines()) << "the late line came in the retry's wait";
+    WaitHeard();
+}
+
 // A link faster than its rate (a virtual null-modem pair, a USB device): its
 // replies come sooner than 9600 baud allows, so their times cannot tell
 // where they began. The first such reply, alone until its time-out, is
