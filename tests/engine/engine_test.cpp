@@ -45,6 +45,13 @@ class Engine : public EngineTest {
         WinapiAdvanceClock(GuardMs());
         return ScanStep();
     }
+    // Two 6017 modules on COM1, at addresses 1 and 2, and a new scan list.
+    void TwoModules() {
+        OpenBus();
+        ASSERT_EQ(1, bus.AddModule(1, "6017", 0));
+        ASSERT_EQ(1, bus.AddModule(2, "6017", 0));
+        ASSERT_EQ(1, ScanListCreate());
+    }
     // Waits until the module has received `lines` lines.
     void WaitLines(size_t lines) { ASSERT_EQ(1, bus.WaitForLog(lines, 2000)); }
 
@@ -487,12 +494,9 @@ TEST_F(Engine, EveryReplyFaultHasItsVerdict) {
 // taken for module 2's reply.
 TEST_F(Engine, ALateLineIsNeverAnotherModulesReplyNorASlowReplyTheLateLine) {
     BusyTimeOut = 400;
-    OpenBus();
-    ASSERT_EQ(1, bus.AddModule(1, "6017", 0));
-    ASSERT_EQ(1, bus.AddModule(2, "6017", 0));
+    TwoModules();
     ASSERT_EQ(1, bus.SetChannel(1, 3, 4.0));
     ASSERT_EQ(1, bus.SetChannel(2, 0, 2.0));
-    ASSERT_EQ(1, ScanListCreate());
     float late = 0.0f, other = 0.0f;
     ScanHandle h13 = ScanAddAiRead(1, 1, 3, &late, 0);
     ScanHandle h20 = ScanAddAiRead(1, 2, 0, &other, 0);
@@ -529,11 +533,8 @@ TEST_F(Engine, ALateLineIsNeverAnotherModulesReplyNorASlowReplyTheLateLine) {
 // module 2's reading: the retry fails and keeps its cell.
 TEST_F(Engine, ALateLineIsNotTheReplyOfASilentModulesRetry) {
     BusyTimeOut = 400;
-    OpenBus();
-    ASSERT_EQ(1, bus.AddModule(1, "6017", 0));
-    ASSERT_EQ(1, bus.AddModule(2, "6017", 0));
+    TwoModules();
     ASSERT_EQ(1, bus.SetChannel(1, 0, 1.0));
-    ASSERT_EQ(1, ScanListCreate());
     float first = 0.0f, silent = -5.0f;
     ScanHandle h10 = ScanAddAiRead(1, 1, 0, &first, 0);
     ScanHandle h20 = ScanAddAiRead(1, 2, 0, &silent, 0);
