@@ -82,9 +82,9 @@ enum {
 // A schema row of member `field` of record `Param`, and the rows of the
 // ComSettings (7) and MessParam (11) blocks at members `com` and `mess`.
 #define TEMPLATE_ROW(Param, name, type, field)                                                     \
-    { name, type, static_cast<int>(offsetof(Param, field)), 0 }
+    {name, type, static_cast<int>(offsetof(Param, field)), 0}
 #define TEMPLATE_SUBROW(Param, name, type, outer, Inner, inner)                                    \
-    { name, type, static_cast<int>(offsetof(Param, outer) + offsetof(Inner, inner)), 0 }
+    {name, type, static_cast<int>(offsetof(Param, outer) + offsetof(Inner, inner)), 0}
 #define TEMPLATE_COM_ROWS(Param, com)                                                              \
     TEMPLATE_SUBROW(Param, "Port_Number", "int", com, ComSettings, Port_Number),                   \
         TEMPLATE_SUBROW(Param, "Baud_Rate", "int", com, ComSettings, Baud_Rate),                   \

@@ -153,8 +153,7 @@ const double kPt100Above[] = {kR0, kR0* kA, kR0* kB};
 const double kNi100[] = {100.0, 0.5485, 6.65e-4, 0.0, 2.805e-9, 0.0, -2e-15};
 
 #define DEGREE(c) static_cast<int>(sizeof(c) / sizeof(c[0])) - 1
-#define PIECE(first, last, c)                                                                      \
-    { first, last, c, DEGREE(c), LINEAR_EXTRA_NONE }
+#define PIECE(first, last, c) {first, last, c, DEGREE(c), LINEAR_EXTRA_NONE}
 #define COUNT(p) static_cast<int>(sizeof(p) / sizeof(p[0]))
 
 const LinearPiece kPiecesR[] = {PIECE(-50, 630, kTypeR1), PIECE(635, 1060, kTypeR2),

@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # Fails when a C++ source is not formatted as the repo's .clang-format says,
-# by clang-format 14 (the version the tree is formatted with; another
-# version formats some lines differently). Prints each misformatted file;
-# `clang-format-14 -i FILE` formats it.
+# by clang-format 19 (the version the tree is formatted with; another
+# version formats some lines differently, so no other is taken). Debian 12
+# and Debian 13 both ship it as clang-format-19. Prints each misformatted
+# file; `clang-format-19 -i FILE` formats it.
 #   check-format.sh [FILE...]   the files named, or every tracked source
 #                               (*.cpp, *.h, *.inc) of the tree
 set -euo pipefail
@@ -12,13 +13,13 @@ for f in "$@"; do files+=("$(realpath "$f")"); done
 cd "$(dirname "$0")/.."
 
 format=
-for candidate in clang-format-14 clang-format; do
-  if command -v "$candidate" >/dev/null && "$candidate" --version | grep -q 'version 14\.'; then
+for candidate in clang-format-19 clang-format; do
+  if command -v "$candidate" >/dev/null && "$candidate" --version | grep -q 'version 19\.'; then
     format=$candidate
     break
   fi
 done
-[ -n "$format" ] || { echo "clang-format 14 not found (scripts/install-deps.sh installs it)" >&2; exit 2; }
+[ -n "$format" ] || { echo "clang-format 19 not found (scripts/install-deps.sh installs it)" >&2; exit 2; }
 
 if [ ${#files[@]} -eq 0 ]; then
   if git rev-parse --is-inside-work-tree >/dev/null 2>&1; then

@@ -189,8 +189,7 @@ struct FamilyCase {
     const char* helpFile;
 };
 
-#define FAMILY(file, column, list, help)                                                           \
-    { file, column, list, sizeof list / sizeof list[0], help }
+#define FAMILY(file, column, list, help) {file, column, list, sizeof list / sizeof list[0], help}
 const FamilyCase kFamilies[] = {
     FAMILY("other.so", 'D', kClassesND, "Evehdflt.hlp"),
     FAMILY("xx01.so", '1', kClassesXX01, "ZivaXX01.hlp"),

@@ -98,7 +98,7 @@ typedef int(WINAPI* FARPROC)(void);
 #define NULL 0
 #endif
 #define MAX_PATH 260
-#define INVALID_HANDLE_VALUE ((HANDLE)(LONG_PTR)-1)
+#define INVALID_HANDLE_VALUE ((HANDLE)(LONG_PTR) - 1)
 
 #define LOWORD(l) ((WORD)(((DWORD_PTR)(l)) & 0xffff))
 #define HIWORD(l) ((WORD)((((DWORD_PTR)(l)) >> 16) & 0xffff))
@@ -218,7 +218,7 @@ typedef struct tagMSG {
     (WS_OVERLAPPED | WS_CAPTION | WS_SYSMENU | WS_THICKFRAME | WS_MINIMIZEBOX | WS_MAXIMIZEBOX)
 #define WS_EX_CLIENTEDGE 0x00000200L
 #define CW_USEDEFAULT ((int)0x80000000)
-#define HWND_MESSAGE ((HWND)(LONG_PTR)-3)
+#define HWND_MESSAGE ((HWND)(LONG_PTR) - 3)
 
 #define WM_NULL 0x0000
 #define WM_CREATE 0x0001

@@ -304,7 +304,7 @@ BOOL writeComm(KernelObject* obj, const void* buf, DWORD n, DWORD* done) {
 
 // Copies one of the settings a port keeps out of it, or into it: FALSE
 // with the last error set for a handle that is no port or a missing record.
-template <typename T> BOOL copySetting(HANDLE h, T* record, T CommPort::*field, bool into) {
+template <typename T> BOOL copySetting(HANDLE h, T* record, T CommPort::* field, bool into) {
     CommPort* cp = commOf(h, 0);
     if (!cp) return FALSE;
     if (!record) {
