@@ -43,6 +43,10 @@ int FinePassed(FineTime* start, FineTime us) {
     return FineSince(start) >= us;
 }
 
+int FineReached(FineTime from, FineTime us) {
+    return FineNow() >= from + us;
+}
+
 FineTime FineLeft(FineTime* start, FineTime us) {
     FineTime left = us - FineSince(start);
     return left > 0 ? left : 0;

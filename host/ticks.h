@@ -39,6 +39,9 @@ FineTime FineSince(FineTime* start);
 int FinePassed(FineTime* start, FineTime us);
 // Microseconds left until `us` have passed since *start; 0 when they have.
 FineTime FineLeft(FineTime* start, FineTime us);
+// 1 once `us` have passed since `from`, a moment that may lie ahead of the
+// clock (the end of a line still being sent); it is not moved.
+int FineReached(FineTime from, FineTime us);
 
 // Waits `ms` milliseconds, peeking at the message queue on every turn so the
 // host's windows are not reported as hung.

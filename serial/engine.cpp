@@ -84,14 +84,13 @@ struct Engine {
     int lineSeen;        // bytes of the line being received have come
     FineTime lineBegan;  // the latest the line can have begun, by its bytes so far
     FineTime replyAt;    // the reply waiting to be judged was whole then
-    int replyChars;      // and took this many characters on the line
     FineTime replyQuiet; // how long the line must stay quiet behind it before it is taken
     FineTime charTime;   // one character on the request's line; 0 on a link faster than its rate
     char reply[COM_REPLY_SIZE];
     char errorText[SCAN_ERROR_TEXT_SIZE];
 };
 
-Engine engine = {SS_IDLE, -1, nullptr, 0, 0.0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, "", ""};
+Engine engine = {SS_IDLE, -1, nullptr, 0, 0.0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, "", ""};
 
 // A module whose request timed out on the line: its answer may still come.
 struct Owing {
@@ -153,10 +152,15 @@ Line* LineOf(int port) {
     return port >= 1 && port <= MAX_COM_PORTS ? &lines[port] : nullptr;
 }
 
-void Fail(UINT id, ScanEntry* e) {
-    SetErrorText(id, e);
+// No line waits to be judged any more.
+void ForgetReply() {
     engine.haveReply = 0;
     engine.early = 0;
+}
+
+void Fail(UINT id, ScanEntry* e) {
+    SetErrorText(id, e);
+    ForgetReply();
     engine.state = SS_ERROR;
 }
 
@@ -183,10 +187,15 @@ void Guard(int port, FineTime us) {
     l->quietFrom = FineNow();
 }
 
+// BusyTimeOut, compared as an unsigned number.
+FineTime ReplyTimeOut() {
+    return static_cast<FineTime>(static_cast<DWORD>(BusyTimeOut)) * FINE_PER_MS;
+}
+
 // Four reply time-outs: how long a line that timed out may still come, and
 // how long a line that no request waited for keeps the port under watch.
 FineTime Window() {
-    return 4 * static_cast<FineTime>(static_cast<DWORD>(BusyTimeOut)) * FINE_PER_MS;
+    return 4 * ReplyTimeOut();
 }
 
 // 1 when the module at `address` owes the port a line; -1 for any module.
@@ -283,8 +292,7 @@ void WriteFailed(int port) {
 void NoReply(ScanEntry* e) {
     SetErrorText(IDS_SCAN_NO_REPLY, e);
     engine.entry = -1;
-    engine.haveReply = 0;
-    engine.early = 0;
+    ForgetReply();
     engine.state = SS_ERROR;
 }
 
@@ -292,8 +300,7 @@ void NoReply(ScanEntry* e) {
 void Repeat() {
     MonitorNote("Repeat");
     engine.state = SS_IDLE;
-    engine.haveReply = 0;
-    engine.early = 0;
+    ForgetReply();
     engine.errorText[0] = 0;
 }
 
@@ -317,8 +324,7 @@ void TimedOut(ScanEntry* e, int writeFailed) {
         }
         Guard(e->Port, ScanLineGuard());
         engine.state = SS_IDLE;
-        engine.haveReply = 0;
-        engine.early = 0;
+        ForgetReply();
         return;
     }
     if (!engine.retry && engine.timeouts == 1) {
@@ -346,13 +352,10 @@ void Send() {
         engine.state = SS_BUSY;
         engine.sentAt = FineNow();
         engine.sentTime = CurrentExperimentTime(1);
-        engine.haveReply = 0;
-        engine.early = 0;
-        // The framed line: the text, the checksum digits, the carriage
-        // return. On a link faster than its rate the module has it at once.
-        FineTime chars = static_cast<FineTime>(strlen(request)) + (e->Checksum ? 3 : 1);
+        ForgetReply();
+        // On a link faster than its rate the module has the line at once.
         engine.charTime = ComLinkFast(e->Port) ? 0 : ComCharTime(e->Port);
-        engine.heardFrom = writing + chars * engine.charTime;
+        engine.heardFrom = writing + FramedLength(request, e->Checksum) * engine.charTime;
         engine.lineSeen = 0;
         if (Line* l = LineOf(e->Port)) l->writeWarned = 0;
         return;
@@ -374,15 +377,13 @@ void LineSeen(int chars, FineTime charTime) {
 // behind it would have shown its first character.
 void WrongReply(ScanEntry* e) {
     Guard(e->Port, engine.charTime + kBehindWithin);
-    engine.haveReply = 0;
-    engine.early = 0;
+    ForgetReply();
     engine.state = SS_BADREPLY;
 }
 
 // The reply waiting to be judged, its checks passed: into the cell.
 void TakeReply(ScanEntry* e) {
-    engine.haveReply = 0;
-    engine.early = 0;
+    ForgetReply();
     if (ScanParseReply(e, engine.reply)) {
         engine.state = SS_READY;
         return;
@@ -408,12 +409,10 @@ void Receive() {
             Fail(IDS_SCAN_COMM_PROBLEM, e);
             return;
         }
-        // The text as read, its checksum digits and its carriage return.
-        int chars = static_cast<int>(strlen(engine.reply)) + (e->Checksum ? 3 : 1);
+        int chars = FramedLength(engine.reply, e->Checksum);
         LineSeen(chars, charTime);
         engine.lineSeen = 0;
-        int fits = result == COM_OK && engine.reply[0] == ScanExpectedReply(e->Kind) &&
-                   ScanReplyFits(e, engine.reply);
+        int fits = result == COM_OK && ScanReplyFits(e, engine.reply);
         if (engine.early) {
             // A second line behind one that came too soon: that one was a
             // line of another talker, and this one is judged on its own.
@@ -429,7 +428,6 @@ void Receive() {
             if (fits && !NeedsQuiet(e->Port)) {
                 engine.early = 1;
                 engine.replyAt = FineNow();
-                engine.replyChars = chars;
                 continue;
             }
             LateLineDropped();
@@ -456,7 +454,6 @@ void Receive() {
         }
         engine.haveReply = 1;
         engine.replyAt = FineNow();
-        engine.replyChars = chars;
         // Where a line that is not the answer can be in the way, the line
         // must stay quiet behind the reply as long as the reply took. A
         // line that began later than a module answers at once may be
@@ -484,11 +481,6 @@ void Receive() {
     TakeReply(e);
 }
 
-// 1 once `us` have passed since `from`, which may lie ahead of the clock.
-int FineReached(FineTime from, FineTime us) {
-    return FineNow() >= from + us;
-}
-
 // A line that came too soon and has stayed alone until the request's own
 // reply would have begun: the port's link may be faster than its rate. It
 // counts once; once two in a row have shown it, such a line is taken at
@@ -509,8 +501,7 @@ void CheckEarly() {
 // came too soon and stayed alone all that while was the reply.
 void CheckTimeOut() {
     if (engine.state != SS_BUSY || engine.haveReply) return;
-    FineTime timeout = static_cast<FineTime>(static_cast<DWORD>(BusyTimeOut)) * FINE_PER_MS;
-    if (FineSince(&engine.sentAt) <= timeout) return;
+    if (FineSince(&engine.sentAt) <= ReplyTimeOut()) return;
     ScanEntry* e = Current();
     if (e == nullptr) return;
     if (engine.early == 2 && ComPendingBytes(e->Port) == 0) {
@@ -542,8 +533,7 @@ int Begin(ScanHandle handle, ModuleRecord* block, int retry) {
     engine.badReplies = 0;
     engine.retry = retry;
     engine.reopened = 0;
-    engine.haveReply = 0;
-    engine.early = 0;
+    ForgetReply();
     engine.errorText[0] = 0;
     engine.entry = handle;
     engine.block = block;
@@ -560,8 +550,7 @@ void ScanEngineReset() {
     engine.badReplies = 0;
     engine.retry = 0;
     engine.reopened = 0;
-    engine.haveReply = 0;
-    engine.early = 0;
+    ForgetReply();
     engine.errorText[0] = 0;
     for (Line& l : lines)
         l = Line();
@@ -593,8 +582,7 @@ int ScanStep() {
 void ScanReset() {
     engine.entry = -1;
     engine.block = nullptr;
-    engine.haveReply = 0;
-    engine.early = 0;
+    ForgetReply();
     engine.state = SS_IDLE;
 }
 

@@ -267,7 +267,7 @@ namespace {
 
 // The byte of the two hexadecimal digits at `at` of a reply of its form.
 BYTE Byte(const char* reply, size_t at) {
-    return static_cast<BYTE>(HexDigitValue(reply[at]) * 16 + HexDigitValue(reply[at + 1]));
+    return static_cast<BYTE>(ParseHexByte(reply + at));
 }
 
 // The first reading of an analog reply of its form: the seven characters

@@ -218,6 +218,10 @@ unsigned LineChecksum(const char* text, int length) {
     return sum & 0xFF;
 }
 
+int FramedLength(const char* text, int checksum) {
+    return static_cast<int>(strlen(text)) + (checksum ? 3 : 1);
+}
+
 int FrameLine(char* line, const char* text, int checksum) {
     int length = static_cast<int>(strlen(text));
     int n;
@@ -467,11 +471,9 @@ int QueryCom(int port, char* buffer, int maxlen, int checksum, int waitMs) {
     // When the command is on the line: the reply cannot have begun before.
     // Taken before the port is emptied, so a reply that comes sooner than
     // the rate allows is told as one.
-    char framed[COM_LINE_SIZE];
-    int framedLength = FrameLine(framed, buffer, checksum);
     KeepPace();
     const FineTime charTime = ComCharTime(port);
-    const FineTime heard = FineNow() + framedLength * charTime;
+    const FineTime heard = FineNow() + FramedLength(buffer, checksum) * charTime;
     // The reply is only what comes after the command: a line queued before
     // it is dropped, never returned.
     if (!WriteLine(port, buffer, checksum, 1)) {
@@ -501,7 +503,8 @@ int QueryCom(int port, char* buffer, int maxlen, int checksum, int waitMs) {
                 int result = CheckLineChecksum(buffer, stored, checksum);
                 // Whole now: at the rate it began its length ago at the latest.
                 if (result == COM_OK)
-                    ComNoteReplyTime(port, FineNow() - (stored + 1) * charTime < heard);
+                    ComNoteReplyTime(port,
+                                     FineNow() - FramedLength(buffer, checksum) * charTime < heard);
                 return result;
             }
             // Too long for the buffer: what came stays there, so the caller

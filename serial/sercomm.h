@@ -50,6 +50,9 @@ DWORD ComHandleErrors(HANDLE handle, COMSTAT* status);
 
 // The 8-bit sum of the first `length` characters.
 unsigned LineChecksum(const char* text, int length);
+// Characters of `text` on the line once framed: the text, the checksum
+// digits with `checksum`, the carriage return.
+int FramedLength(const char* text, int checksum);
 // Frames `text` into `line` (COM_LINE_SIZE bytes); the line length, or 0 when
 // the framed line would not fit.
 int FrameLine(char* line, const char* text, int checksum);

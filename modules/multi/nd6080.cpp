@@ -116,8 +116,11 @@ ND6080_Param Bounded(const ND6080_Param* settings) {
     return b;
 }
 
+// The counter mode, of the mode held within its bounds.
 int CounterMode(const ND6080_Param* p) {
-    return Bounded(p).Freq_Mode == 0;
+    int mode = p->Freq_Mode;
+    ClampInt(&mode, 0, 1);
+    return mode == 0;
 }
 
 void Defaults(ModuleRecord* module) {

@@ -81,6 +81,9 @@ TEST_F(Ticks, TheFineClockNeverGoesBack) {
     EXPECT_GE(FineNow(), manual + 5000);
     // A start ahead of the clock counts from now.
     FineTime ahead = FineNow() + 1000000;
+    // A moment ahead is reached only once the clock has come past it.
+    EXPECT_EQ(0, FineReached(ahead, 0));
+    EXPECT_EQ(1, FineReached(ahead, -1000000));
     EXPECT_EQ(0, FineSince(&ahead));
     WinapiAdvanceClockMicroseconds(300);
     EXPECT_EQ(300, FineSince(&ahead));
