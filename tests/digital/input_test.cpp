@@ -207,7 +207,9 @@ TEST_P(InputTypes, TheModulesLinesReachTheirChannels) {
         bus.SetDigitalInputs(1, t.lines);
         bus.EditModule(1, [&](modsim::Module& m) { m.digitalOutputs = ~t.lines & 0xFFFF; });
         bus.ClearLog();
-        hostsim::ExperimentOptions o = Manual(1.2);
+        // Until the third poll (due at 1.0 s) is delivered.
+        hostsim::ExperimentOptions o = Manual(5.0);
+        o.until = experimenttest::UntilDelivered({b}, 3);
         auto step = o.onCycle;
         bool changed = false;
         const unsigned later = t.lines ^ t.mask;
@@ -616,8 +618,10 @@ TEST_F(ND6041I, TheFamilyDecidesTheImageWidth) {
         ASSERT_EQ(1, Load(c.plugin));
         hostsim::Block* b = NewBlock(2978, 1, 0x2181);
         ASSERT_NE(nullptr, b);
+        hostsim::ExperimentOptions o = Manual(5.0);
+        o.until = experimenttest::UntilDelivered({b}, 1);
         hostsim::ExperimentResult r;
-        ASSERT_EQ(1, Run(Manual(0.2), &r)) << r.error;
+        ASSERT_EQ(1, Run(o, &r)) << r.error;
         for (int j = 0; j < 4; j++) {
             std::vector<hostsim::ReleasedBlock> d = Delivered(r, b, j);
             ASSERT_EQ(1u, d.size());

@@ -39,10 +39,19 @@ TEST_F(ReplyForms, AnImageOfItsFourDataCharactersAloneIsTakenBesideOneWithTwoZer
         {"Panel", "$086", "!800100\r", {5, 0, 0, 5}},
     };
 
-    // Sweeps due at 0, 0.5, 1.0, 1.5 and 2.0 s.
+    // Until every block has delivered its sweeps due at 0, 0.5, 1.0, 1.5 and
+    // 2.0 s.
     const size_t sweeps = 5;
+    std::vector<const hostsim::Block*> all;
+    for (const auto& x : blocks) {
+        all.push_back(Named(x.block));
+        ASSERT_NE(nullptr, all.back()) << x.block;
+    }
+    hostsim::ExperimentOptions o = Manual(10.0);
+    o.until = experimenttest::UntilDelivered(all, sweeps);
     hostsim::ExperimentResult r;
-    ASSERT_EQ(1, Run(Manual(2.2), &r)) << r.error;
+    ASSERT_EQ(1, Run(o, &r)) << r.error;
+    EXPECT_EQ(1, r.ended);
     EXPECT_EQ(0, r.stoppedByPlugin);
     EXPECT_TRUE(hostsim::Warnings().empty()) << LastWarningText();
     const std::vector<modsim::LogEntry> log = bus.Log();
@@ -51,8 +60,11 @@ TEST_F(ReplyForms, AnImageOfItsFourDataCharactersAloneIsTakenBesideOneWithTwoZer
         hostsim::Block* b = Named(x.block);
         ASSERT_NE(nullptr, b);
         ASSERT_EQ(x.outputs.size(), static_cast<size_t>(b->record.uOutputs));
-        // Asked once a sweep, and answered in the module's form.
-        EXPECT_EQ(sweeps, Starting(x.request).size());
+        // Asked once a sweep (the last request may be on its way when the
+        // run ends), and answered in the module's form.
+        const size_t polls = Delivered(r, b, 0).size();
+        EXPECT_GE(Starting(x.request).size(), polls);
+        EXPECT_LE(Starting(x.request).size(), polls + 1);
         for (const modsim::LogEntry& e : log) {
             if (e.line != x.request) continue;
             EXPECT_EQ(x.reply, e.reply);
@@ -60,7 +72,7 @@ TEST_F(ReplyForms, AnImageOfItsFourDataCharactersAloneIsTakenBesideOneWithTwoZer
         for (size_t j = 0; j < x.outputs.size(); j++) {
             SCOPED_TRACE("output " + std::to_string(j));
             const std::vector<hostsim::ReleasedBlock> d = Delivered(r, b, static_cast<int>(j));
-            ASSERT_EQ(sweeps, d.size());
+            ASSERT_GE(d.size(), sweeps);
             for (size_t k = 0; k < d.size(); k++) {
                 EXPECT_DOUBLE_EQ(0.5 * static_cast<double>(k), d[k].time);
                 EXPECT_EQ(std::vector<float>{x.outputs[j]}, d[k].samples);
