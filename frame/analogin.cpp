@@ -25,11 +25,12 @@ int Send(const TemplateType* type, ModuleRecord* module, char* text, int waitMs)
     return TemplateSendAndExpect(type, module, text, '!', Checksum(type, module), waitMs);
 }
 
-// The byte of the two hexadecimal digits at `at` of a reply of `kind`; a
-// reply without the form of its kind is a communication problem.
-int ReadByte(const TemplateType* type, ModuleRecord* module, const char* reply, int kind, size_t at,
-             BYTE* out) {
-    if (ReplyByte(reply, kind, Address(type, module), at, out)) return 1;
+// The byte of the two hexadecimal digits at `at` of a reply of `kind` to a
+// request that named `channel` (-1: none); a reply without the form of its
+// kind is a communication problem.
+int ReadByte(const TemplateType* type, ModuleRecord* module, const char* reply, int kind,
+             int channel, size_t at, BYTE* out) {
+    if (ReplyChannelByte(reply, kind, Address(type, module), channel, at, out)) return 1;
     return TemplateStepFailed(module, IDS_COMM_PROBLEM);
 }
 
@@ -97,7 +98,7 @@ int AnalogReadModuleType(const TemplateType* type, ModuleRecord* module, BYTE* c
     snprintf(text, sizeof text, "$%02X2", Address(type, module));
     if (!Send(type, module, text, 0)) return 0;
     // "!AATTCCFF": the type code is the two digits after the address.
-    return ReadByte(type, module, text, REPLY_CONFIGURATION, 3, code);
+    return ReadByte(type, module, text, REPLY_CONFIGURATION, -1, 3, code);
 }
 
 int AnalogSetConfiguration(const TemplateType* type, ModuleRecord* module, int code, int waitMs) {
@@ -127,8 +128,9 @@ int AnalogReadChannelType(const TemplateType* type, ModuleRecord* module, int ch
     char text[TEMPLATE_QUERY_SIZE];
     snprintf(text, sizeof text, "$%02X8C%01X", Address(type, module), channel & 0xF);
     if (!Send(type, module, text, 0)) return 0;
-    // "!AACnRtt": the code follows the channel.
-    return ReadByte(type, module, text, REPLY_CHANNEL_TYPE, 6, code);
+    // "!AACnRtt": the code follows the channel, which must be the one asked:
+    // another channel's code is no answer to this question.
+    return ReadByte(type, module, text, REPLY_CHANNEL_TYPE, channel & 0xF, 6, code);
 }
 
 int AnalogSetChannelType(const TemplateType* type, ModuleRecord* module, int channel, int code,
@@ -152,7 +154,7 @@ int AnalogReadChannelEnable(const TemplateType* type, ModuleRecord* module, BYTE
     char text[TEMPLATE_QUERY_SIZE];
     snprintf(text, sizeof text, "$%02X6", Address(type, module));
     if (!Send(type, module, text, waitMs)) return 0;
-    return ReadByte(type, module, text, REPLY_CHANNEL_ENABLE, 3, mask);
+    return ReadByte(type, module, text, REPLY_CHANNEL_ENABLE, -1, 3, mask);
 }
 
 int AnalogSetChannelEnable(const TemplateType* type, ModuleRecord* module, int mask, int waitMs) {

@@ -15,6 +15,7 @@
 //   "$AA0L" "$AA0H" "$AA1L" "$AA1H"  "!AA" and the minimum width (us) or trigger level
 //           (tenths of a volt) in decimal
 //   "@AAGN" "@AARP" "@AARA"  "!AA" and the preset of counter N or an alarm limit in 8 hex digits
+//           (in the short form as many as it needs)
 //   setting commands of each, "$AA6N" (preset into counter), "$AA5N0/1" (stop, start),
 //   "@AAEAN" "@AADAN" (alarm of counter N on, off), "@AADO(hh)"  "!AA"
 #include "modsim.h"
@@ -266,10 +267,15 @@ int Trigger(Module& m, const Command& c, std::string& reply) {
     return DecimalSetting(m, c, reply, {&m.counter.trigLow, &m.counter.trigHigh, 2, 1, 50, "%02d"});
 }
 
+// A preset or an alarm limit as the module reports it.
+std::string CounterValue(const Module& m, unsigned value) {
+    return FormatUnsigned(m, m.shortForm ? "!%02X%X" : "!%02X%08X", value);
+}
+
 int ReadPreset(Module& m, const Command& c, std::string& reply) {
     int n = Counter(c.args, 0);
     if (n < 0 || c.args.size() != 1) return 0;
-    reply = FormatUnsigned(m, "!%02X%08X", m.counter.preset[n]);
+    reply = CounterValue(m, m.counter.preset[n]);
     return 1;
 }
 
@@ -297,7 +303,7 @@ int RunCounter(Module& m, const Command& c, std::string& reply) {
 
 int ReadAlarmLimit(Module& m, const Command& c, std::string& reply) {
     if (c.args != "P" && c.args != "A") return 0;
-    reply = FormatUnsigned(m, "!%02X%08X", m.counter.alarmLimit[c.args == "P" ? 0 : 1]);
+    reply = CounterValue(m, m.counter.alarmLimit[c.args == "P" ? 0 : 1]);
     return 1;
 }
 

@@ -324,6 +324,10 @@ int Bus::SetChecksum(int address, int on) {
     return EditModule(address, [on](Module& m) { m.checksum = on ? 1 : 0; });
 }
 
+int Bus::SetShortForm(int address, int on) {
+    return EditModule(address, [on](Module& m) { m.shortForm = on ? 1 : 0; });
+}
+
 int Bus::SetChannel(int address, int channel, double value) {
     if (channel < 0 || channel >= kMaxChannels) return 0;
     return EditModule(address, [channel, value](Module& m) {

@@ -1,21 +1,25 @@
 // modsim: serves simulated modules on pseudo-terminals until SIGINT or SIGTERM.
 //
-//   modsim [--link PATH] [--baud N] [--instant] [--module ADDR:MODEL[:cs]]...
+//   modsim [--link PATH] [--baud N] [--instant] [--module ADDR:MODEL[:cs][:short]]...
 //          [--value ADDR:CH=V]... [--wave ADDR:CH:sine|ramp|square:OFFSET:AMPLITUDE:PERIOD]...
-//          [--inputs ADDR=HEX]... [--fault ADDR:KIND[:key=value]...]... [--quiet]
+//          [--inputs ADDR=HEX]... [--outputs ADDR=HEX]... [--fault ADDR:KIND[:key=value]...]...
+//          [--quiet]
 //   modsim --help    the usage, the models and the fault kinds
 //
-// Every --link starts another port; --baud, --instant, --module, --value, --wave, --inputs and
-// --fault that follow it belong to that port (before the first --link, to the first port). ADDR
-// is decimal, or hexadecimal with 0x; MODEL is a model name such as 6018; ":cs" makes the module
-// use checksums; a --module at an address given before on that port replaces that module. --value
-// sets input channel CH of the module at ADDR on that port to V; --wave makes it follow a waveform
-// (PERIOD in seconds); --inputs sets the module's digital input lines, bit c of the hexadecimal
-// number for line c. --fault gives the module a fault (KIND silence, late, wrong-first-char,
-// bad-checksum, missing-checksum, cut-short, never-ended, trailing-bytes, overlong, unplug, double,
-// garbage, inserted, other-address, all-channels, stray; keys times, match, delay (ms), length,
-// char, bytes, from and until (seconds after the start), every and address; without times it
-// applies to every reply), for example
+// Every --link starts another port; --baud, --instant, --module, --value, --wave, --inputs,
+// --outputs and --fault that follow it belong to that port (before the first --link, to the first
+// port). ADDR is decimal, or hexadecimal with 0x; MODEL is a model name such as 6018; ":cs" makes
+// the module use checksums; ":short" makes it answer in the shorter form where a reply has two (the
+// digital image of "$AA6" without the two zeros behind it, a counter's preset and alarm limits
+// without leading zeros); a --module at an address given before on that port replaces that module.
+// --value sets input channel CH of the module at ADDR on that port to V; --wave makes it follow a
+// waveform (PERIOD in seconds); --inputs sets the module's digital input lines, bit c of the
+// hexadecimal number for line c, and --outputs its digital output lines as though they had been
+// written (what "$AA6" reports of them before any write). --fault gives the module a fault (KIND
+// silence, late, wrong-first-char, bad-checksum, missing-checksum, cut-short, never-ended,
+// trailing-bytes, overlong, unplug, double, garbage, inserted, other-address, all-channels, stray;
+// keys times, match, delay (ms), length, char, bytes, from and until (seconds after the start),
+// every and address; without times it applies to every reply), for example
 // "--fault 2:silence:from=2:until=12" or "--fault 1:unplug:from=5:delay=5000". For each port
 // the program prints "PATH -> SLAVE" (or the slave alone without a link), then, unless --quiet,
 // one line per received command with its reply. Every reply takes its time on the line, at the
@@ -44,6 +48,7 @@ struct ModuleArg {
     int address;
     std::string model;
     int checksum;
+    int shortForm;
 };
 
 // A channel's fixed value or waveform.
@@ -53,10 +58,11 @@ struct ChannelArg {
     modsim::Waveform wave; // Constant: the value is wave.offset
 };
 
-// A module's digital input lines.
-struct InputsArg {
+// A module's digital input or output lines.
+struct LinesArg {
     int address;
     unsigned bits;
+    int outputs; // the output lines, else the input lines
 };
 
 struct PortArg {
@@ -66,16 +72,17 @@ struct PortArg {
     std::vector<ModuleArg> modules;
     std::vector<ChannelArg> channels;
     std::vector<std::pair<int, modsim::Fault>> faults;
-    std::vector<InputsArg> inputs;
+    std::vector<LinesArg> lines;
 };
 
 std::mutex g_out;
 
 const char kUsage[] =
-    "usage: modsim [--link PATH] [--baud N] [--instant] [--module ADDR:MODEL[:cs]]...\n"
+    "usage: modsim [--link PATH] [--baud N] [--instant] [--module ADDR:MODEL[:cs][:short]]...\n"
     "              [--value ADDR:CH=V]... "
     "[--wave ADDR:CH:sine|ramp|square:OFFSET:AMPLITUDE:PERIOD]...\n"
-    "              [--inputs ADDR=HEX]... [--fault ADDR:KIND[:key=value]...]... [--quiet]\n"
+    "              [--inputs ADDR=HEX]... [--outputs ADDR=HEX]...\n"
+    "              [--fault ADDR:KIND[:key=value]...]... [--quiet]\n"
     "       modsim --help\n";
 
 // The usage, the models and the fault kinds, for --help.
@@ -84,11 +91,15 @@ void Help() {
     printf("  Serves simulated modules on a pseudo-terminal (a link at PATH) until it is\n"
            "  stopped. Every --link starts another port; the options after it belong to\n"
            "  that port. ADDR is decimal, or hexadecimal with 0x; \":cs\" makes the module\n"
-           "  use checksums; a --module at an address given before replaces that module.\n"
+           "  use checksums, \":short\" answer in the shorter form where a reply has two\n"
+           "  (\"$AA6\" images without the two zeros behind them, counter presets and\n"
+           "  alarm limits without leading zeros); a --module at an address given before\n"
+           "  replaces that module.\n"
            "  --value and --wave set what input channel CH reads (PERIOD in seconds),\n"
-           "  --inputs the digital input lines (bit c of HEX for line c). --fault keys:\n"
-           "  times, match, delay (ms), length, char, bytes, from and until (seconds after\n"
-           "  the start), every and address, e.g. --fault 2:silence:from=2:until=12.\n"
+           "  --inputs the digital input lines (bit c of HEX for line c), --outputs the\n"
+           "  output lines as though written. --fault keys: times, match, delay (ms),\n"
+           "  length, char, bytes, from and until (seconds after the start), every and\n"
+           "  address, e.g. --fault 2:silence:from=2:until=12.\n"
            "  Every reply takes its time on the line, at the rate the driver set on the\n"
            "  port or the one --baud gives; with --instant the port answers as soon as it\n"
            "  has read a request, as a link faster than its rate does.\n"
@@ -183,7 +194,7 @@ int ParseWave(const char* text, ChannelArg* out) {
 }
 
 // ADDR=HEX: up to eight hexadecimal digits.
-int ParseInputs(const char* text, InputsArg* out) {
+int ParseLines(const char* text, LinesArg* out) {
     std::string s = text;
     size_t eq = s.find('=');
     if (eq == std::string::npos || !ParseAddress(s.substr(0, eq), &out->address)) return 0;
@@ -205,18 +216,20 @@ int ParseModule(const char* text, ModuleArg* out) {
     if (colon == std::string::npos || colon == 0) return 0;
     int address = 0;
     if (!ParseAddress(s.substr(0, colon), &address)) return 0;
-    std::string rest = s.substr(colon + 1);
+    // The model, then each switch once, in any order.
+    std::vector<std::string> parts = Split(s.substr(colon + 1), ':');
     int checksum = 0;
-    size_t colon2 = rest.find(':');
-    if (colon2 != std::string::npos) {
-        if (rest.substr(colon2 + 1) != "cs") return 0;
-        checksum = 1;
-        rest = rest.substr(0, colon2);
+    int shortForm = 0;
+    for (size_t i = 1; i < parts.size(); i++) {
+        int* flag = parts[i] == "cs" ? &checksum : parts[i] == "short" ? &shortForm : nullptr;
+        if (flag == nullptr || *flag) return 0;
+        *flag = 1;
     }
-    if (!modsim::FindProfile(rest)) return 0;
+    if (!modsim::FindProfile(parts[0])) return 0;
     out->address = static_cast<int>(address);
-    out->model = rest;
+    out->model = parts[0];
     out->checksum = checksum;
+    out->shortForm = shortForm;
     return 1;
 }
 
@@ -258,7 +271,8 @@ int main(int argc, char** argv) {
         } else if (!strcmp(a, "--module") && i + 1 < argc) {
             ModuleArg m;
             if (!ParseModule(argv[++i], &m)) {
-                fprintf(stderr, "modsim: bad module %s (ADDR:MODEL[:cs], known model)\n", argv[i]);
+                fprintf(stderr, "modsim: bad module %s (ADDR:MODEL[:cs][:short], known model)\n",
+                        argv[i]);
                 return 2;
             }
             // A module given again at an address replaces the one before.
@@ -301,13 +315,15 @@ int main(int argc, char** argv) {
                 return 2;
             }
             ports.back().faults.push_back({address, fault});
-        } else if (!strcmp(a, "--inputs") && i + 1 < argc) {
-            InputsArg in;
-            if (!ParseInputs(argv[++i], &in)) {
-                fprintf(stderr, "modsim: bad input lines %s (ADDR=HEX)\n", argv[i]);
+        } else if ((!strcmp(a, "--inputs") || !strcmp(a, "--outputs")) && i + 1 < argc) {
+            LinesArg lines;
+            lines.outputs = !strcmp(a, "--outputs");
+            if (!ParseLines(argv[++i], &lines)) {
+                fprintf(stderr, "modsim: bad %s lines %s (ADDR=HEX)\n",
+                        lines.outputs ? "output" : "input", argv[i]);
                 return 2;
             }
-            ports.back().inputs.push_back(in);
+            ports.back().lines.push_back(lines);
         } else if (!strcmp(a, "--instant")) {
             ports.back().instant = 1;
         } else if (!strcmp(a, "--quiet")) {
@@ -321,13 +337,13 @@ int main(int argc, char** argv) {
         }
     }
 
-    // A channel setting, input lines or a fault name a module of its own port.
+    // A channel setting, digital lines or a fault name a module of its own port.
     for (const PortArg& p : ports) {
         std::vector<int> addresses;
         for (const ChannelArg& c : p.channels)
             addresses.push_back(c.address);
-        for (const InputsArg& in : p.inputs)
-            addresses.push_back(in.address);
+        for (const LinesArg& l : p.lines)
+            addresses.push_back(l.address);
         for (const auto& f : p.faults)
             addresses.push_back(f.first);
         for (int address : addresses) {
@@ -337,7 +353,7 @@ int main(int argc, char** argv) {
             if (!known) {
                 fprintf(stderr,
                         "modsim: no module at address %d on port %s for "
-                        "--value/--wave/--inputs/--fault\n",
+                        "--value/--wave/--inputs/--outputs/--fault\n",
                         address, p.link.empty() ? "(first)" : p.link.c_str());
                 return 2;
             }
@@ -361,8 +377,10 @@ int main(int argc, char** argv) {
         }
         bus->SetBaud(p.baud);
         bus->SetWireTime(!p.instant);
-        for (const ModuleArg& m : p.modules)
+        for (const ModuleArg& m : p.modules) {
             bus->AddModule(m.address, m.model, m.checksum);
+            bus->SetShortForm(m.address, m.shortForm);
+        }
         for (const ChannelArg& c : p.channels) {
             if (c.wave.kind == modsim::Wave::Constant) {
                 bus->SetChannel(c.address, c.channel, c.wave.offset);
@@ -370,8 +388,14 @@ int main(int argc, char** argv) {
                 bus->SetWaveform(c.address, c.channel, c.wave);
             }
         }
-        for (const InputsArg& in : p.inputs)
-            bus->SetDigitalInputs(in.address, in.bits);
+        for (const LinesArg& l : p.lines) {
+            if (l.outputs) {
+                unsigned bits = l.bits;
+                bus->EditModule(l.address, [bits](modsim::Module& m) { m.digitalOutputs = bits; });
+            } else {
+                bus->SetDigitalInputs(l.address, l.bits);
+            }
+        }
         for (const auto& f : p.faults)
             bus->InjectFault(f.first, f.second);
         if (!p.link.empty() && !bus->SetLink(p.link)) {

@@ -103,6 +103,10 @@ struct Module {
     const Profile* profile = nullptr;
     int checksum = 0;          // the module expects and sends checksums
     int answerBadChecksum = 0; // a line with a wrong checksum gets "?AA" instead of silence
+    // Where the protocol gives a reply two forms, the shorter: "$AA6" of the digital modules
+    // with the four data characters alone ("!0F00", not "!0F0000"), a counter's preset and alarm
+    // limits in as many hexadecimal digits as they need ("!01" "1A", not "!01" "0000001A").
+    int shortForm = 0;
     unsigned char typeCode = 0;
     unsigned char baudCode = 6; // 3..8: 1200..38400 baud
     unsigned char dataFormat = 0;
@@ -326,6 +330,8 @@ class Bus {
     int RemoveModule(int address);
     int HasModule(int address) const;
     int SetChecksum(int address, int on);
+    // The module answers in the shorter form where a reply has two (Module::shortForm).
+    int SetShortForm(int address, int on);
     int SetChannel(int address, int channel, double value);
     int SetWaveform(int address, int channel, const Waveform& wave);
     int SetDigitalInputs(int address, unsigned bits);

@@ -90,20 +90,24 @@ std::string Printf(const char* format, unsigned a, unsigned b = 0, unsigned c = 
     return text;
 }
 
-// "$AA6" in the layouts of the module series.
+// "$AA6" in the layouts of the module series: four data characters, then
+// two zeros unless the module answers in the short form.
+std::string Image(const Module& m, const std::string& data) {
+    return "!" + data + (m.shortForm ? "" : "00");
+}
 int ReadDigital8(Module& m, const Command& c, std::string& reply) {
     if (!c.args.empty()) return 0;
-    reply = Printf("!%02X%02X00", m.digitalOutputs & 0xFF, m.digitalInputs & 0xFF);
+    reply = Image(m, Printf("%02X%02X", m.digitalOutputs & 0xFF, m.digitalInputs & 0xFF));
     return 1;
 }
 int ReadDigital6052(Module& m, const Command& c, std::string& reply) {
     if (!c.args.empty()) return 0;
-    reply = Printf("!%02X0000", m.digitalInputs & 0xFF);
+    reply = Image(m, Printf("%02X00", m.digitalInputs & 0xFF));
     return 1;
 }
 int ReadDigital16(Module& m, const Command& c, std::string& reply) {
     if (!c.args.empty()) return 0;
-    reply = Printf("!%04X00", m.digitalInputs & 0xFFFF);
+    reply = Image(m, Printf("%04X", m.digitalInputs & 0xFFFF));
     return 1;
 }
 // "#AA00DD": the output byte, answered ">".

@@ -30,13 +30,16 @@ const ReplyFormRow kForms[] = {
     // characters, digits with the decimal point among them ("+025.30",
     // "-1.2345", "+1234.5"): every range of every analog input module the
     // starts leave or set has this width. An event count has as many digits
-    // as it needs.
+    // as it needs. A digital image is four data characters, which modules
+    // send with or without two zeros behind them ("!0F00", "!0F0000"); a cut
+    // seven-character image keeps its data in its first five characters, so
+    // it is an image or no reply, never another one.
     {SCAN_AI_READ,               WHOLE_MODULE,   ">{snnnnnn}"},          // "#AA": every channel
     {SCAN_AI_READ,               ALWAYS,         ">snnnnnn"},            // "#AAN"
     {SCAN_AO_WRITE,              ALWAYS,         ">"},
-    {SCAN_DI_READ,               ALWAYS,         "!hhhh00"},             // "$AA6": outputs, inputs
+    {SCAN_DI_READ,               ALWAYS,         "!hhhh[00]"},           // "$AA6": outputs, inputs
     {SCAN_DO_WRITE,              ALWAYS,         ">"},
-    {SCAN_DI_READ_6052,          ALWAYS,         "!hhhh00"},             // "$AA6": inputs first
+    {SCAN_DI_READ_6052,          ALWAYS,         "!hhhh[00]"},           // "$AA6": inputs first
     {SCAN_DI16_READ,             ALWAYS,         "!hhhh[00]"},           // "$AA6": lines 15-8, 7-0
     {SCAN_DIO_READ,              ALWAYS,         "!AAdhhhh"},            // "@AADI": mode, DO, DI
     {SCAN_EVENT_READ,            ALWAYS,         "!AA[s]d[d][d][d][d]"}, // "@AARE"
@@ -60,16 +63,17 @@ const ReplyFormRow kForms[] = {
     {SCAN_DO16_WRITE,            ALWAYS,         ">"},
     {SCAN_DO4_WRITE_6063,        ALWAYS,         ">"},
     {SCAN_DI_READ_6005I,         ALWAYS,         "!AAhh"},               // "@AADI": the outputs
-    // What the starts read.
+    // What the starts read. A channel type names the channel asked; a
+    // counter's preset or alarm limit has up to eight hexadecimal digits.
     {REPLY_CONFIGURATION,        ALWAYS,         "!AAhhhhhh"},           // type, baud, format
-    {REPLY_CHANNEL_TYPE,         ALWAYS,         "!AAChRhh"},            // channel, type code
+    {REPLY_CHANNEL_TYPE,         ALWAYS,         "!AACNRhh"},            // channel, type code
     {REPLY_CHANNEL_ENABLE,       ALWAYS,         "!AAhh"},
     {REPLY_OUTPUT_TYPE,          ALWAYS,         "!AAdh"},               // '0' + range, slew rate
     {REPLY_COUNTER_SETTING,      ALWAYS,         "!AAhh"},
     {REPLY_COUNTER_FILTER,       ALWAYS,         "!AAd"},
     {REPLY_COUNTER_WIDTH,        ALWAYS,         "!AAd[d][d][d][d]"},
     {REPLY_COUNTER_TRIGGER,      ALWAYS,         "!AAdd"},
-    {REPLY_COUNTER_VALUE,        ALWAYS,         "!AAhhhhhhhh"},
+    {REPLY_COUNTER_VALUE,        ALWAYS,         "!AAh[h][h][h][h][h][h][h]"},
 };
 // clang-format on
 
@@ -108,15 +112,27 @@ int Fits(char c, char element, int* points) {
     }
 }
 
+// What a reply names of its request: the module's address as two digits,
+// and the channel as one (0 when the request named none).
+struct Named {
+    char address[3];
+    char channel;
+};
+
 // The reply from *at on against the form from `form` to `end`; on success
 // *at stands behind what the form took.
-int Match(const char** at, const char* form, const char* end, const char* address, int* points) {
+int Match(const char** at, const char* form, const char* end, const Named* named, int* points) {
     const char* r = *at;
     for (const char* f = form; f < end;) {
         if (f[0] == 'A' && f + 1 < end && f[1] == 'A') {
-            if (r[0] != address[0] || r[1] != address[1]) return 0;
+            if (r[0] != named->address[0] || r[1] != named->address[1]) return 0;
             r += 2;
             f += 2;
+            *points = 0;
+        } else if (f[0] == 'N') {
+            if (named->channel == 0 || r[0] != named->channel) return 0;
+            r++;
+            f++;
             *points = 0;
         } else if (f[0] == '[') {
             // What the brackets hold, whole or not at all.
@@ -125,7 +141,7 @@ int Match(const char** at, const char* form, const char* end, const char* addres
             if (close == nullptr) return 0;
             const char* taken = r;
             int p = *points;
-            if (Match(&taken, f + 1, close, address, &p)) {
+            if (Match(&taken, f + 1, close, named, &p)) {
                 r = taken;
                 *points = p;
             }
@@ -133,11 +149,11 @@ int Match(const char** at, const char* form, const char* end, const char* addres
         } else if (f[0] == '{') {
             const char* close =
                 static_cast<const char*>(memchr(f, '}', static_cast<size_t>(end - f)));
-            if (close == nullptr || !Match(&r, f + 1, close, address, points)) return 0;
+            if (close == nullptr || !Match(&r, f + 1, close, named, points)) return 0;
             for (;;) {
                 const char* again = r;
                 int p = *points;
-                if (*again == 0 || !Match(&again, f + 1, close, address, &p)) break;
+                if (*again == 0 || !Match(&again, f + 1, close, named, &p)) break;
                 r = again;
                 *points = p;
             }
@@ -160,20 +176,26 @@ const char* ReplyForm(int kind, int wholeModule) {
     return nullptr;
 }
 
-int ReplyHasForm(const char* reply, const char* form, int address) {
+int ReplyHasForm(const char* reply, const char* form, int address, int channel) {
     if (reply == nullptr || form == nullptr) return 0;
-    char digits[3];
-    snprintf(digits, sizeof digits, "%02X", address & 0xFF);
+    Named named;
+    snprintf(named.address, sizeof named.address, "%02X", address & 0xFF);
+    // The channel as the request sends it ("%1X").
+    named.channel = channel < 0 ? 0 : "0123456789ABCDEF"[channel & 0xF];
     int points = 0;
     const char* at = reply;
-    return Match(&at, form, form + strlen(form), digits, &points) && *at == 0;
+    return Match(&at, form, form + strlen(form), &named, &points) && *at == 0;
 }
 
 int ReplyOfKind(const char* reply, int kind, int address) {
-    return ReplyHasForm(reply, ReplyForm(kind, 0), address);
+    return ReplyHasForm(reply, ReplyForm(kind, 0), address, -1);
+}
+
+int ReplyChannelByte(const char* reply, int kind, int address, int channel, size_t at, BYTE* out) {
+    if (out == nullptr || !ReplyHasForm(reply, ReplyForm(kind, 0), address, channel)) return 0;
+    return ParseHexByteAt(reply, strlen(reply), at, out);
 }
 
 int ReplyByte(const char* reply, int kind, int address, size_t at, BYTE* out) {
-    if (out == nullptr || !ReplyOfKind(reply, kind, address)) return 0;
-    return ParseHexByteAt(reply, strlen(reply), at, out);
+    return ReplyChannelByte(reply, kind, address, -1, at, out);
 }

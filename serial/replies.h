@@ -5,6 +5,7 @@
 //
 // A form is the reply character by character:
 //   AA    the module's address, two upper-case hexadecimal digits
+//   N     the channel the request named, one upper-case hexadecimal digit
 //   h     an upper-case hexadecimal digit
 //   d     a decimal digit
 //   s     a sign, '+' or '-'
@@ -39,12 +40,18 @@ enum {
 // of an analog module ("#AA"). Null for a kind without a reply to read.
 const char* ReplyForm(int kind, int wholeModule);
 // 1 when `reply` has `form` from its first character to its last, naming the
-// module at `address` where the form has "AA"; else 0.
-int ReplyHasForm(const char* reply, const char* form, int address);
-// The same with the form of `kind` (a reply to a read of one channel).
+// module at `address` where the form has "AA" and the channel `channel`
+// where it has "N" (-1: the request named none, and no such form fits);
+// else 0.
+int ReplyHasForm(const char* reply, const char* form, int address, int channel);
+// The same with the form of `kind` (a reply to a read of one channel), for
+// a request that named no channel.
 int ReplyOfKind(const char* reply, int kind, int address);
-// The byte of the two hexadecimal digits at `at` of a reply of `kind`; 0 and
-// *out unchanged when the reply has not the form of its kind.
+// The byte of the two hexadecimal digits at `at` of a reply of `kind` to a
+// request that named `channel` (-1: none); 0 and *out unchanged when the
+// reply has not the form of its kind.
+int ReplyChannelByte(const char* reply, int kind, int address, int channel, size_t at, BYTE* out);
+// The same for a request that named no channel.
 int ReplyByte(const char* reply, int kind, int address, size_t at, BYTE* out);
 
 #endif

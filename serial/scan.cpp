@@ -289,7 +289,7 @@ int ParseReply(const ScanEntry* e, const char* reply, void* data) {
         ShowInternalError("scan kind", kSource, __LINE__);
         return 0;
     }
-    if (!ReplyHasForm(reply, form, e->Address)) return 0;
+    if (!ReplyHasForm(reply, form, e->Address, e->Param)) return 0;
     if (data == nullptr) return 1;
     BYTE* byte = static_cast<BYTE*>(data);
     switch (e->Kind) {

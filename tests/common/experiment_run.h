@@ -64,6 +64,28 @@ inline std::vector<hostsim::ReleasedBlock> Delivered(const hostsim::ExperimentRe
     return out;
 }
 
+// An end for the cycles (ExperimentOptions::until): every output of each of
+// the blocks has delivered `count` data blocks since it was made. With it a
+// run on the manual clock waits for its readings however late a loaded
+// machine lets the simulator answer, `seconds` being the bound.
+inline std::function<bool()> UntilDelivered(const std::vector<const hostsim::Block*>& blocks,
+                                            size_t count) {
+    const size_t from = hostsim::ReleasedOutputBlocks().size();
+    return [blocks, count, from] {
+        const std::vector<hostsim::ReleasedBlock>& all = hostsim::ReleasedOutputBlocks();
+        for (const hostsim::Block* b : blocks) {
+            const int outputs = static_cast<int>(b->record.uOutputs); // a copy: packed record
+            for (int j = 0; j < outputs; j++) {
+                size_t n = 0;
+                for (size_t i = from; i < all.size(); i++)
+                    n += all[i].module == &b->record && all[i].output == j;
+                if (n < count) return false;
+            }
+        }
+        return true;
+    };
+}
+
 // The readings of a healthy block that shares its line with a failing one:
 // while the failing block's request and its repeat hold the line (two reply
 // time-outs) the healthy block's sweeps due meanwhile are skipped, not made

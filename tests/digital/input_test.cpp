@@ -192,45 +192,59 @@ std::string Name(const ::testing::TestParamInfo<InputType>& info) {
 
 // The lines the module reports reach the block's channels, 5.0 or 0.0 in
 // every sample, the module's outputs (which some replies carry before the
-// inputs) never; a change of the lines reaches the next poll.
+// inputs) never; a change of the lines reaches the next poll. So in either
+// form of the module's image: its four data characters with the two zeros
+// behind them, or alone.
 TEST_P(InputTypes, TheModulesLinesReachTheirChannels) {
     const InputType& t = GetParam();
     AddModule(1, t.model);
-    bus.SetDigitalInputs(1, t.lines);
-    bus.EditModule(1, [&](modsim::Module& m) { m.digitalOutputs = ~t.lines & 0xFFFF; });
     hostsim::Block* b = Block(1, t.mask);
     ASSERT_NE(nullptr, b);
-    hostsim::ExperimentOptions o = Manual(1.2);
-    auto step = o.onCycle;
-    bool changed = false;
-    const unsigned later = t.lines ^ t.mask;
-    o.onCycle = [&](int cycle, int busy) {
-        step(cycle, busy);
-        if (!changed && hostsim::ExperimentTime() >= 0.7) {
-            bus.SetDigitalInputs(1, later);
-            changed = true;
+    for (int shortForm : {0, 1}) {
+        SCOPED_TRACE(shortForm ? "the data characters alone" : "the data characters and 00");
+        CaseGuard guard(this);
+        ASSERT_EQ(1, bus.SetShortForm(1, shortForm));
+        bus.SetDigitalInputs(1, t.lines);
+        bus.EditModule(1, [&](modsim::Module& m) { m.digitalOutputs = ~t.lines & 0xFFFF; });
+        bus.ClearLog();
+        // Until the third poll (due at 1.0 s) is delivered.
+        hostsim::ExperimentOptions o = Manual(5.0);
+        o.until = experimenttest::UntilDelivered({b}, 3);
+        auto step = o.onCycle;
+        bool changed = false;
+        const unsigned later = t.lines ^ t.mask;
+        o.onCycle = [&](int cycle, int busy) {
+            step(cycle, busy);
+            if (!changed && hostsim::ExperimentTime() >= 0.7) {
+                bus.SetDigitalInputs(1, later);
+                changed = true;
+            }
+        };
+        hostsim::ExperimentResult r;
+        ASSERT_EQ(1, Run(o, &r)) << r.error;
+        EXPECT_EQ(0, r.stoppedByPlugin);
+        EXPECT_TRUE(hostsim::Warnings().empty());
+        int j = 0;
+        for (int c = 0; c < 16; c++) {
+            if (!((t.mask >> c) & 1)) continue;
+            SCOPED_TRACE("line " + std::to_string(c));
+            std::vector<hostsim::ReleasedBlock> d = Delivered(r, b, j++);
+            ASSERT_EQ(3u, d.size());
+            const double levels[3] = {Level(t.lines, c), Level(t.lines, c), Level(later, c)};
+            for (int k = 0; k < 3; k++) {
+                EXPECT_DOUBLE_EQ(0.5 * k, d[k].time);
+                EXPECT_DOUBLE_EQ(0.5, d[k].sampleDistance);
+                EXPECT_EQ(std::vector<float>{static_cast<float>(levels[k])}, d[k].samples);
+            }
         }
-    };
-    hostsim::ExperimentResult r;
-    ASSERT_EQ(1, Run(o, &r)) << r.error;
-    EXPECT_EQ(0, r.stoppedByPlugin);
-    EXPECT_TRUE(hostsim::Warnings().empty());
-    int j = 0;
-    for (int c = 0; c < 16; c++) {
-        if (!((t.mask >> c) & 1)) continue;
-        SCOPED_TRACE("line " + std::to_string(c));
-        std::vector<hostsim::ReleasedBlock> d = Delivered(r, b, j++);
-        ASSERT_EQ(3u, d.size());
-        const double levels[3] = {Level(t.lines, c), Level(t.lines, c), Level(later, c)};
-        for (int k = 0; k < 3; k++) {
-            EXPECT_DOUBLE_EQ(0.5 * k, d[k].time);
-            EXPECT_DOUBLE_EQ(0.5, d[k].sampleDistance);
-            EXPECT_EQ(std::vector<float>{static_cast<float>(levels[k])}, d[k].samples);
+        EXPECT_EQ(static_cast<int>(b->record.uOutputs), j);
+        // One request per poll, each answered once in the module's form.
+        EXPECT_EQ(3u, Starting("$016").size());
+        for (const modsim::LogEntry& e : bus.Log()) {
+            if (e.line != "$016") continue;
+            EXPECT_EQ(shortForm ? 6u : 8u, e.reply.size()) << e.reply;
         }
     }
-    EXPECT_EQ(static_cast<int>(b->record.uOutputs), j);
-    // One request per poll.
-    EXPECT_EQ(3u, Starting("$016").size());
 }
 
 // With the global settings a poll gives every output a block of equal
@@ -580,27 +594,34 @@ INSTANTIATE_TEST_SUITE_P(Digital, InputWatchdog,
                          });
 
 // The fourteen-line type reads a sixteen-bit image in the family TELV and
-// the byte image in the others, where lines 8 to 13 stay 0.0.
+// the byte image in the others, where lines 8 to 13 stay 0.0; the module's
+// reply carries the data characters 2001, with or without 00 behind them.
 using ND6041I = DigitalTest;
 
 TEST_F(ND6041I, TheFamilyDecidesTheImageWidth) {
     struct Case {
         const char* plugin;
+        int shortForm;
         float levels[4]; // lines 0, 7, 8, 13
     } cases[] = {
-        {kTelv, {5.0f, 0.0f, 0.0f, 5.0f}},
-        {kXX03, {5.0f, 0.0f, 0.0f, 0.0f}},
+        {kTelv, 0, {5.0f, 0.0f, 0.0f, 5.0f}},
+        {kXX03, 0, {5.0f, 0.0f, 0.0f, 0.0f}},
+        {kTelv, 1, {5.0f, 0.0f, 0.0f, 5.0f}},
+        {kXX03, 1, {5.0f, 0.0f, 0.0f, 0.0f}},
     };
     ASSERT_EQ(1, bus.AddModule(1, "7041", 0));
     bus.SetDigitalInputs(1, 0x2001);
     for (const Case& c : cases) {
-        SCOPED_TRACE(c.plugin);
+        SCOPED_TRACE(std::string(c.plugin) + (c.shortForm ? ", !2001" : ", !200100"));
         CaseGuard guard(this);
+        ASSERT_EQ(1, bus.SetShortForm(1, c.shortForm));
         ASSERT_EQ(1, Load(c.plugin));
         hostsim::Block* b = NewBlock(2978, 1, 0x2181);
         ASSERT_NE(nullptr, b);
+        hostsim::ExperimentOptions o = Manual(5.0);
+        o.until = experimenttest::UntilDelivered({b}, 1);
         hostsim::ExperimentResult r;
-        ASSERT_EQ(1, Run(Manual(0.2), &r)) << r.error;
+        ASSERT_EQ(1, Run(o, &r)) << r.error;
         for (int j = 0; j < 4; j++) {
             std::vector<hostsim::ReleasedBlock> d = Delivered(r, b, j);
             ASSERT_EQ(1u, d.size());

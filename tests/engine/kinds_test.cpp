@@ -182,17 +182,30 @@ TEST_F(Kinds, RepliesAreParsedIntoTheCellOrRefusedWhenShortOrMalformedOrForeign)
         {&FAMILY_TELV, SCAN_AI_READ, ">0A3C", 0, 0, 0, 5},
         {&FAMILY_TELV, SCAN_AI_READ, ">1234", 0, 0, 0, 5},
         {&FAMILY_TELV, SCAN_AI_READ, ">1e3", 0, 0, 0, 5},
-        // "$AA6" of the eight- and sixteen-line modules: two pairs, then 00.
+        // "$AA6" of the eight- and sixteen-line modules: two pairs, with or
+        // without 00 behind them. The data characters 0F00 are lines 0 to 3
+        // of an isolated module's inputs and no input of a module whose
+        // outputs come first; 2001 is line 0 of the byte image.
         {&FAMILY_TELV, SCAN_DI_READ, "!00C300", 1, 0xC3, 0},
         {&FAMILY_TELV, SCAN_DI_READ, "!027A00", 1, 0x7A, 0},
+        {&FAMILY_TELV, SCAN_DI_READ, "!027A", 1, 0x7A, 0},
+        {&FAMILY_TELV, SCAN_DI_READ, "!0F00", 1, 0x00, 0},
+        {&FAMILY_XX03, SCAN_DI_READ, "!2001", 1, 0x01, 0},
         {&FAMILY_TELV, SCAN_DI_READ, "!m027A00", 0, 0, 0},
         {&FAMILY_TELV, SCAN_DI_READ, "!0s27A00", 0, 0, 0},
+        {&FAMILY_TELV, SCAN_DI_READ, "!m027A", 0, 0, 0},
         {&FAMILY_TELV, SCAN_DI_READ, "!027a00", 0, 0, 0},
+        {&FAMILY_TELV, SCAN_DI_READ, "!027a", 0, 0, 0},
         {&FAMILY_TELV, SCAN_DI_READ, "!027A0", 0, 0, 0},
         {&FAMILY_TELV, SCAN_DI_READ, "!027A01", 0, 0, 0},
+        {&FAMILY_TELV, SCAN_DI_READ, "!027A0000", 0, 0, 0},
         {&FAMILY_TELV, SCAN_DI_READ, "!00C", 0, 0, 0},
         {&FAMILY_TELV, SCAN_DI_READ, "!00G100", 0, 0, 0},
         {&FAMILY_TELV, SCAN_DI_READ_6052, "!5A0000", 1, 0x5A, 0},
+        {&FAMILY_TELV, SCAN_DI_READ_6052, "!5A00", 1, 0x5A, 0},
+        {&FAMILY_TELV, SCAN_DI_READ_6052, "!0F00", 1, 0x0F, 0},
+        {&FAMILY_TELV, SCAN_DI_READ_6052, "!5A0", 0, 0, 0},
+        {&FAMILY_TELV, SCAN_DI_READ_6052, "!5A000", 0, 0, 0},
         {&FAMILY_TELV, SCAN_DI_READ_6052, "!5", 0, 0, 0},
         {&FAMILY_TELV, SCAN_DI16_READ, "!123400", 1, 0x1234, 0},
         // (The sixteen lines alone, without the two zeros behind them.)
@@ -288,12 +301,14 @@ TEST_F(Kinds, RepliesAreParsedIntoTheCellOrRefusedWhenShortOrMalformedOrForeign)
 // A good reply of every kind, as its module sends it, and every change of
 // it: each cut, one character of each class put in at each place, each
 // upper-case hexadecimal letter in lower case, the reply doubled, a long
-// tail, nothing, noise, and another module's address where the reply names
-// one. Every change is refused and leaves the cell as it was. The few forms
-// whose width is the value's own (a count, a reading of every channel) have
-// cuts that are replies of their own: those lengths are named. A count's
-// sign and leading digits may be left out, so the counts here have them
-// all: a sign or a digit put in makes them no count.
+// tail, nothing, noise, another module's address where the reply names one,
+// and another channel where it names the channel asked. Every change is
+// refused and leaves the cell as it was. The few forms whose width is the
+// value's own (a count, a reading of every channel, a counter's preset) or
+// that have a shorter form (a digital image without the two zeros behind
+// it) have cuts that are replies of their own: those lengths are named. A
+// count's sign and leading digits may be left out, so the counts here have
+// them all: a sign or a digit put in makes them no count.
 struct GoodReply {
     int* family;
     int kind;
@@ -310,9 +325,11 @@ TEST_F(Kinds, EveryChangeOfAGoodReplyIsRefused) {
         {&FAMILY_TELV, SCAN_AI_READ, 0, ">-1372.0", {}},
         {&FAMILY_TELV, SCAN_AI_READ, -1, ">+025.30-001,50", {8}},
         {&FAMILY_TELV, SCAN_AO_WRITE, 1, ">", {}},
-        {&FAMILY_TELV, SCAN_DI_READ, -1, "!0AC300", {}},
+        {&FAMILY_TELV, SCAN_DI_READ, -1, "!0AC300", {5}},
+        {&FAMILY_TELV, SCAN_DI_READ, -1, "!0AC3", {}},
         {&FAMILY_TELV, SCAN_DO_WRITE, -1, ">", {}},
-        {&FAMILY_TELV, SCAN_DI_READ_6052, -1, "!5A0000", {}},
+        {&FAMILY_TELV, SCAN_DI_READ_6052, -1, "!5A0000", {5}},
+        {&FAMILY_TELV, SCAN_DI_READ_6052, -1, "!5A00", {}},
         {&FAMILY_TELV, SCAN_DI16_READ, -1, "!8E0100", {5}},
         {&FAMILY_TELV, SCAN_DIO_READ, -1, "!1A2C305", {}},
         {&FAMILY_TELV, SCAN_EVENT_READ, -1, "!1A-32768", {5, 6, 7, 8}},
@@ -339,14 +356,15 @@ TEST_F(Kinds, EveryChangeOfAGoodReplyIsRefused) {
         {&FAMILY_TELV, SCAN_DI_READ_6005I, -1, "!1AB2", {}},
         // What the starts read.
         {&FAMILY_TELV, REPLY_CONFIGURATION, -1, "!1A0E0640", {}},
-        {&FAMILY_TELV, REPLY_CHANNEL_TYPE, -1, "!1AC7R0F", {}},
+        {&FAMILY_TELV, REPLY_CHANNEL_TYPE, 7, "!1AC7R0F", {}},
+        {&FAMILY_TELV, REPLY_CHANNEL_TYPE, 0xC, "!1ACCR0F", {}},
         {&FAMILY_TELV, REPLY_CHANNEL_ENABLE, -1, "!1AFF", {}},
         {&FAMILY_TELV, REPLY_OUTPUT_TYPE, -1, "!1A2E", {}},
         {&FAMILY_TELV, REPLY_COUNTER_SETTING, -1, "!1A01", {}},
         {&FAMILY_TELV, REPLY_COUNTER_FILTER, -1, "!1A1", {}},
         {&FAMILY_TELV, REPLY_COUNTER_WIDTH, -1, "!1A01020", {4, 5, 6, 7}},
         {&FAMILY_TELV, REPLY_COUNTER_TRIGGER, -1, "!1A24", {}},
-        {&FAMILY_TELV, REPLY_COUNTER_VALUE, -1, "!1A0000FFFF", {}},
+        {&FAMILY_TELV, REPLY_COUNTER_VALUE, -1, "!1A0000FFFF", {4, 5, 6, 7, 8, 9, 10}},
     };
     // One character of each class: digits, hexadecimal letters in both
     // cases, signs, points, a letter, a blank, the first characters of
@@ -363,7 +381,8 @@ TEST_F(Kinds, EveryChangeOfAGoodReplyIsRefused) {
         const bool scan = g.kind < REPLY_CONFIGURATION;
         auto fits = [&](int to, const std::string& reply) {
             ScanEntry e = {g.kind, 1, to, g.param, 0, nullptr};
-            return scan ? ScanReplyFits(&e, reply.c_str()) : ReplyOfKind(reply.c_str(), g.kind, to);
+            return scan ? ScanReplyFits(&e, reply.c_str())
+                        : ReplyHasForm(reply.c_str(), ReplyForm(g.kind, 0), to, g.param);
         };
         ScanEntry e = {g.kind, 1, address, g.param, 0, nullptr};
         ASSERT_EQ(1, fits(address, good)) << "the good reply";
@@ -403,6 +422,14 @@ TEST_F(Kinds, EveryChangeOfAGoodReplyIsRefused) {
         if (good.compare(1, 2, "1A") == 0) {
             for (int other : {0x1B, 0x0A, 0xA1, 0x00})
                 EXPECT_EQ(0, fits(other, good)) << "to address " << other;
+        }
+        if (g.kind == REPLY_CHANNEL_TYPE) {
+            // The channel type of another channel, or asked of none.
+            for (int other : {-1, 0, 1, 6, 8, 0xB, 0xD, 0xF}) {
+                if (other == g.param) continue;
+                EXPECT_EQ(0, ReplyHasForm(good.c_str(), ReplyForm(g.kind, 0), address, other))
+                    << "to channel " << other;
+            }
         }
     }
     EXPECT_EQ(26u, kinds.size()) << "every kind is in the table";

@@ -311,6 +311,46 @@ TEST_F(BusTest, AllChannelsAndAnotherAddress) {
     EXPECT_EQ(Transact("$01M", false), "!016018\r");
 }
 
+// Where a reply has two forms, a module answers in the long one unless it is
+// switched to the short one: the digital image of "$AA6" with or without the
+// two zeros behind its four data characters, a counter's preset and alarm
+// limits in eight hexadecimal digits or in as many as they need.
+TEST_F(BusTest, EachFormOfAReplyThatHasTwo) {
+    ASSERT_EQ(bus_.AddModule(3, "6052", 0), 1);
+    ASSERT_EQ(bus_.AddModule(4, "6050", 0), 1);
+    ASSERT_EQ(bus_.AddModule(5, "6041", 0), 1);
+    ASSERT_EQ(bus_.AddModule(6, "7080", 0), 1);
+    bus_.SetDigitalInputs(3, 0x0F);
+    bus_.SetDigitalInputs(4, 0x00);
+    bus_.EditModule(4, [](modsim::Module& m) { m.digitalOutputs = 0x0F; });
+    bus_.SetDigitalInputs(5, 0x2001);
+    bus_.EditModule(6, [](modsim::Module& m) {
+        m.counter.preset[0] = 0x1A;
+        m.counter.preset[1] = 0;
+        m.counter.alarmLimit[1] = 0xFFFFFFFF;
+    });
+    const struct {
+        int address;
+        const char* command;
+        const char* longForm;
+        const char* shortForm;
+    } cases[] = {
+        {3, "$036", "!0F0000", "!0F00"},       {4, "$046", "!0F0000", "!0F00"},
+        {5, "$056", "!200100", "!2001"},       {6, "@06G0", "!060000001A", "!061A"},
+        {6, "@06G1", "!0600000000", "!060"},   {6, "@06RA", "!06FFFFFFFF", "!06FFFFFFFF"},
+        {6, "$062", "!06500600", "!06500600"}, // a reply of one form only
+    };
+    for (int shortForm : {0, 1, 0}) {
+        for (int address = 3; address <= 6; address++)
+            ASSERT_EQ(bus_.SetShortForm(address, shortForm), 1);
+        for (const auto& c : cases)
+            EXPECT_EQ(Transact(c.command, false),
+                      modsim::FrameLine(shortForm ? c.shortForm : c.longForm, false))
+                << c.command << (shortForm ? " short" : " long");
+    }
+    EXPECT_EQ(bus_.SetShortForm(9, 1), 0) << "no module there";
+}
+
 // Readings in engineering units: seven characters, fewer decimals where the
 // value needs the room.
 TEST(EngineeringValue, SevenCharactersWhateverTheValue) {

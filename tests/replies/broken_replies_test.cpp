@@ -8,7 +8,7 @@
 // the request is asked once more, then it fails, and the block stops the
 // experiment or goes on as its settings say. A healthy block beside it keeps
 // its share of the line.
-#include "bus_fixture.h"
+#include "worksheet_fixture.h"
 
 #include <math.h>
 
@@ -124,28 +124,7 @@ const BrokenCase kCases[] = {
      nullptr},
 };
 
-// An example worksheet loaded by the stand-in host into the plug-in of the
-// family "TELV", and the modules it names simulated on COM1.
-class ExampleWorksheet : public telviotest::BusTest {
-  protected:
-    void LoadExample(const char* worksheet) {
-        ASSERT_EQ(1, Load("Telvio.so"));
-        std::string error;
-        const std::string path = std::string(TELVIO_EXAMPLES "/") + worksheet;
-        ASSERT_EQ(1, hostsim::LoadWorksheet(path.c_str(), &error)) << error;
-        std::vector<hostsim::WorksheetModule> modules;
-        ASSERT_EQ(1, hostsim::WorksheetModules(&modules, &error)) << error;
-        for (const hostsim::WorksheetModule& m : modules) {
-            ASSERT_EQ(kPort, m.port);
-            ASSERT_EQ(1, bus.AddModule(m.address, m.model, 0)) << m.model;
-        }
-    }
-    static hostsim::Block* Named(const char* name) {
-        for (int i = 0; i < hostsim::BlockCount(); i++)
-            if (std::string(hostsim::BlockAt(i)->record.szName) == name) return hostsim::BlockAt(i);
-        return nullptr;
-    }
-};
+using ExampleWorksheet = repliestest::WorksheetTest;
 
 class BrokenReplies : public ExampleWorksheet, public ::testing::WithParamInterface<BrokenCase> {};
 
@@ -279,6 +258,10 @@ const StartCase kStarts[] = {
     // "$AA8Cn": "!AACnRtt".
     {"ChannelTypeOfAnotherModule", "analogin.wks", "Mixed", 15, "$0F8C0", 0,
      Broken(modsim::FaultKind::OtherAddress), "!10C0R", nullptr},
+    // The type of channel 0, of the code the block wants for channel 1, given
+    // to the question for channel 1.
+    {"ChannelTypeOfAnotherChannel", "analogin.wks", "Mixed", 15, "$0F8C1", 0,
+     Broken(modsim::FaultKind::Garbage, 0, "0FC0R0F"), "!0FC0R0F\r", nullptr},
     // "$AA6" of an analog input module: "!AAMM".
     {"ChannelEnablesWithABlankBehind", "analogin.wks", "Supply", 11, "$0B6", 0,
      Broken(modsim::FaultKind::Inserted, 99, " "), "!0BFF \r", nullptr},
