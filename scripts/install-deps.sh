@@ -11,11 +11,12 @@
 #     have it, so the check gives one verdict on both)
 # With an argument, what one other target needs:
 #   install-deps.sh demo          only what the Linux build of the programs the
-#                                 demo runs needs (g++-multilib, the resource
-#                                 compiler of mingw-w64, GoogleTest's sources,
-#                                 for which the build is configured, qemu), and
-#                                 gnuplot (the demo's plot): no Wine, no
-#                                 Windows compiler
+#                                 demo runs needs (g++-multilib, cmake, make,
+#                                 the resource compiler of mingw-w64 and the
+#                                 headers its scripts include, GoogleTest's
+#                                 sources, for which the build is configured,
+#                                 qemu), and gnuplot (the demo's plot): no
+#                                 Wine, no Windows compiler, no formatter
 #   install-deps.sh screenshots   all of the above and ImageMagick (the
 #                                 pictures of the dialogs)
 set -euo pipefail
@@ -26,7 +27,7 @@ export DEBIAN_FRONTEND=noninteractive
 
 have() { dpkg-query -W -f='${Status}' "$1" 2>/dev/null | grep -q 'install ok installed'; }
 
-linux=(g++-multilib binutils-mingw-w64-i686 cmake make googletest qemu-user-static)
+linux=(g++-multilib binutils-mingw-w64-i686 mingw-w64-common cmake make googletest qemu-user-static)
 pkgs=("${linux[@]}" g++-mingw-w64-i686 wine wine32:i386 fonts-wine xvfb xauth clang-format-19)
 case ${1:-} in
   "") ;;
@@ -41,8 +42,11 @@ if [ ${#need[@]} -gt 0 ]; then
   if [[ " ${need[*]} " == *:i386* ]] && ! dpkg --print-foreign-architectures | grep -qx i386; then
     $SUDO dpkg --add-architecture i386
   fi
+  start=$SECONDS
   $SUDO apt-get update -qq
   $SUDO apt-get install -y -qq --no-install-recommends "${need[@]}" >/dev/null
+  took=$((SECONDS - start))
+  printf 'install-deps: installed %s in %d:%02d\n' "${need[*]}" $((took / 60)) $((took % 60))
 fi
 
 # 32-bit programs: run natively where the kernel can, else through qemu.
