@@ -52,6 +52,11 @@ fi
 # 32-bit programs: run natively where the kernel can, else through qemu.
 if ! /lib/ld-linux.so.2 --help >/dev/null 2>&1; then
   if [ ! -e /proc/sys/fs/binfmt_misc/register ]; then
+    # mount is on every installed Debian, not in every minimal root.
+    if ! command -v mount >/dev/null; then
+      $SUDO apt-get update -qq
+      $SUDO apt-get install -y -qq --no-install-recommends mount >/dev/null
+    fi
     $SUDO mount -t binfmt_misc binfmt_misc /proc/sys/fs/binfmt_misc
   fi
   if [ ! -e /proc/sys/fs/binfmt_misc/qemu-i386 ]; then
