@@ -33,6 +33,8 @@ case $release in
   *) echo "fresh: release $release: trixie or bookworm" >&2; exit 2 ;;
 esac
 if [ "$(id -u)" != 0 ]; then exec sudo bash "$0" --release "$release"; fi
+# Through sudo the checkout is another user's, which git reads only so.
+export GIT_CONFIG_COUNT=1 GIT_CONFIG_KEY_0=safe.directory GIT_CONFIG_VALUE_0="$PWD"
 
 names=()
 times=()
