@@ -112,7 +112,7 @@ cleanup() {
     kill "$child" 2>/dev/null || true
     wait "$child" 2>/dev/null || true
   fi
-  [ -z "$partial" ] || rm -f "$partial"
+  [ -z "$partial" ] || rm -rf "$partial"
   # The mounts live in the run's own namespace: here the copy is plain files.
   [ -z "$work" ] || rm -rf --one-file-system "$work"
 }
@@ -132,9 +132,12 @@ if [ -f "$tarball" ]; then
 else
   made="making and unpacking the root"
   echo "fresh: making $tarball (${lines[*]})"
-  partial=$(mktemp "$tarball.XXXXXX")
-  mmdebstrap --quiet --variant=apt --include="$packages" "$release" "$partial" "${lines[@]}"
-  mv -f "$partial" "$tarball"
+  # Made under a name of its own and renamed whole: another run sees the
+  # tarball complete or not at all.
+  partial=$(mktemp -d /var/tmp/telvio-root-XXXXXX)
+  mmdebstrap --quiet --variant=apt --include="$packages" "$release" "$partial/root.tar" "${lines[@]}"
+  mv -f "$partial/root.tar" "$tarball"
+  rm -rf "$partial"
   partial=
 fi
 work=$(mktemp -d /var/tmp/telvio-fresh-XXXXXX)
