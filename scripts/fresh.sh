@@ -157,7 +157,7 @@ if [ "$(git -C "$root/root/telvio" rev-parse HEAD)" != "$head" ]; then
   git -C "$root/root/telvio" fetch -q "$PWD" HEAD
   git -C "$root/root/telvio" checkout -q --detach "$head"
 fi
-echo "fresh: $(git log --oneline -1) in a clean Debian $release root"
+echo "fresh: a clean Debian $release root, with $(git log --oneline -1)"
 
 # inroot NAME COMMAND: COMMAND in the root as a login of root would run it,
 # its output also kept in $work/NAME.log; the mounts and every process it
