@@ -9,6 +9,8 @@
 #   - qemu-user-static, for machines whose kernel runs no 32-bit programs
 #   - clang-format 19 (the format check of the tests; Debian 12 and 13 both
 #     have it, so the check gives one verdict on both)
+#   - the locales' sources (a test builds a locale with a decimal comma and
+#     is skipped without them)
 # With an argument, what one other target needs:
 #   install-deps.sh demo          only what the Linux build of the programs the
 #                                 demo runs needs (g++-multilib, cmake, make,
@@ -28,7 +30,7 @@ export DEBIAN_FRONTEND=noninteractive
 have() { dpkg-query -W -f='${Status}' "$1" 2>/dev/null | grep -q 'install ok installed'; }
 
 linux=(g++-multilib binutils-mingw-w64-i686 mingw-w64-common cmake make googletest qemu-user-static)
-pkgs=("${linux[@]}" g++-mingw-w64-i686 wine wine32:i386 fonts-wine xvfb xauth clang-format-19)
+pkgs=("${linux[@]}" g++-mingw-w64-i686 wine wine32:i386 fonts-wine xvfb xauth clang-format-19 locales)
 case ${1:-} in
   "") ;;
   demo) pkgs=("${linux[@]}" gnuplot-nox) ;;
