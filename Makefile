@@ -8,7 +8,9 @@
 #   make screenshots   pictures of the dialogs under Wine (not part of the tests)
 #   make sanitize      every Linux test under the address and undefined-behaviour sanitizers
 #   make bench         the poll rate of the shipped plug-in against its limit, on Linux and under Wine
-.PHONY: deps linux win32 demo test screenshots bench sanitize clean
+#   make fresh         the README's two commands in a clean Debian root, as on a
+#                      fresh machine (RELEASE=bookworm for Debian 12)
+.PHONY: deps linux win32 demo test screenshots bench sanitize fresh clean
 
 DEMO_TARGETS = Telvio hostsim_cli modsim
 
@@ -45,6 +47,12 @@ bench: linux win32
 # sanitizers (build/sanitize).
 sanitize: deps
 	@bash scripts/sanitize.sh
+
+# `make demo`, then `make test`, in a clean root of Debian 13 (or RELEASE)
+# made by mmdebstrap: what CI runs (scripts/fresh.sh).
+RELEASE ?= trixie
+fresh:
+	@bash scripts/fresh.sh --release $(RELEASE)
 
 clean:
 	rm -rf build

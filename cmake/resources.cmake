@@ -4,6 +4,20 @@
 # standard formats.
 if(NOT TELVIO_WINDOWS)
   enable_language(ASM)
+  # The scripts include <windows.h> for the styles' names. windres runs the
+  # Windows C compiler's preprocessor unless told otherwise; the Linux build
+  # runs this machine's C preprocessor on the mingw-w64 headers instead
+  # (Debian package mingw-w64-common), as for a Windows target, so it needs
+  # no Windows compiler and gives the same bytes (the test
+  # binding.SameResourcesInBothBuilds compares them).
+  find_path(TELVIO_RC_INCLUDE windows.h PATHS /usr/share/mingw-w64/include NO_DEFAULT_PATH)
+  if(NOT TELVIO_RC_INCLUDE)
+    message(FATAL_ERROR "windows.h of mingw-w64 not found (Debian package mingw-w64-common; "
+                        "scripts/install-deps.sh demo installs it)")
+  endif()
+  set(TELVIO_RC_PREPROCESS --preprocessor=${CMAKE_C_COMPILER} --preprocessor-arg=-E
+      --preprocessor-arg=-xc --preprocessor-arg=-DRC_INVOKED --preprocessor-arg=-D_WIN32
+      -I ${TELVIO_RC_INCLUDE})
 endif()
 
 # telvio_add_resources(<target> <rc file> [EXE] [DEPENDS files...])
@@ -14,7 +28,7 @@ function(telvio_add_resources target rcfile)
   set(res ${CMAKE_CURRENT_BINARY_DIR}/${target}_${rcname}.res)
   add_custom_command(
     OUTPUT ${res}
-    COMMAND ${TELVIO_WINDRES} -c 1252 -I ${rcdir} -I ${CMAKE_SOURCE_DIR}/resources
+    COMMAND ${TELVIO_WINDRES} ${TELVIO_RC_PREPROCESS} -c 1252 -I ${rcdir} -I ${CMAKE_SOURCE_DIR}/resources
             -I ${CMAKE_BINARY_DIR}/resources -O res -i ${rcfile} -o ${res}
     DEPENDS ${rcfile} ${R_DEPENDS}
     COMMENT "windres ${rcname}.rc"

@@ -88,11 +88,17 @@ void* WINAPI NewMemAlloc(DWORD bytes, const char*, int) {
 
 void* WINAPI NewMemReAlloc(void* p, DWORD bytes, const char*, int) {
     State& s = S();
+    // The old block's entry goes before realloc may free it; a failed
+    // realloc leaves the block as it was, and its entry comes back.
+    auto old = s.allocations.find(p);
+    const bool tracked = old != s.allocations.end();
+    const DWORD oldBytes = tracked ? old->second : 0;
+    if (tracked) s.allocations.erase(old);
     void* q = realloc(p, bytes ? bytes : 1);
-    if (q) {
-        s.allocations.erase(p);
+    if (q)
         s.allocations[q] = bytes;
-    }
+    else if (tracked)
+        s.allocations[p] = oldBytes;
     return q;
 }
 

@@ -9,13 +9,16 @@
 #   - qemu-user-static, for machines whose kernel runs no 32-bit programs
 #   - clang-format 19 (the format check of the tests; Debian 12 and 13 both
 #     have it, so the check gives one verdict on both)
+#   - the locales' sources (a test builds a locale with a decimal comma and
+#     is skipped without them)
 # With an argument, what one other target needs:
 #   install-deps.sh demo          only what the Linux build of the programs the
-#                                 demo runs needs (g++-multilib, the resource
-#                                 compiler of mingw-w64, GoogleTest's sources,
-#                                 for which the build is configured, qemu), and
-#                                 gnuplot (the demo's plot): no Wine, no
-#                                 Windows compiler
+#                                 demo runs needs (g++-multilib, cmake, make,
+#                                 the resource compiler of mingw-w64 and the
+#                                 headers its scripts include, GoogleTest's
+#                                 sources, for which the build is configured,
+#                                 qemu), and gnuplot (the demo's plot): no
+#                                 Wine, no Windows compiler, no formatter
 #   install-deps.sh screenshots   all of the above and ImageMagick (the
 #                                 pictures of the dialogs)
 set -euo pipefail
@@ -26,8 +29,8 @@ export DEBIAN_FRONTEND=noninteractive
 
 have() { dpkg-query -W -f='${Status}' "$1" 2>/dev/null | grep -q 'install ok installed'; }
 
-linux=(g++-multilib binutils-mingw-w64-i686 cmake make googletest qemu-user-static)
-pkgs=("${linux[@]}" g++-mingw-w64-i686 wine wine32:i386 fonts-wine xvfb xauth clang-format-19)
+linux=(g++-multilib binutils-mingw-w64-i686 mingw-w64-common cmake make googletest qemu-user-static)
+pkgs=("${linux[@]}" g++-mingw-w64-i686 wine wine32:i386 fonts-wine xvfb xauth clang-format-19 locales)
 case ${1:-} in
   "") ;;
   demo) pkgs=("${linux[@]}" gnuplot-nox) ;;
@@ -41,13 +44,21 @@ if [ ${#need[@]} -gt 0 ]; then
   if [[ " ${need[*]} " == *:i386* ]] && ! dpkg --print-foreign-architectures | grep -qx i386; then
     $SUDO dpkg --add-architecture i386
   fi
+  start=$SECONDS
   $SUDO apt-get update -qq
   $SUDO apt-get install -y -qq --no-install-recommends "${need[@]}" >/dev/null
+  took=$((SECONDS - start))
+  printf 'install-deps: installed %s in %d:%02d\n' "${need[*]}" $((took / 60)) $((took % 60))
 fi
 
 # 32-bit programs: run natively where the kernel can, else through qemu.
 if ! /lib/ld-linux.so.2 --help >/dev/null 2>&1; then
   if [ ! -e /proc/sys/fs/binfmt_misc/register ]; then
+    # mount is on every installed Debian, not in every minimal root.
+    if ! command -v mount >/dev/null; then
+      $SUDO apt-get update -qq
+      $SUDO apt-get install -y -qq --no-install-recommends mount >/dev/null
+    fi
     $SUDO mount -t binfmt_misc binfmt_misc /proc/sys/fs/binfmt_misc
   fi
   if [ ! -e /proc/sys/fs/binfmt_misc/qemu-i386 ]; then

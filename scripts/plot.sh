@@ -214,4 +214,6 @@ panel_height=260
   done <"$work/panels"
   echo "unset multiplot"
 } >"$work/plot.gp"
-gnuplot "$work/plot.gp"
+# The texts (units such as "°C") are UTF-8, whatever the terminal's locale:
+# in the C locale gnuplot warns that it cannot convert them.
+LC_ALL=C.UTF-8 gnuplot "$work/plot.gp"

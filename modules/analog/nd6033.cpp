@@ -10,9 +10,6 @@
 #include "modules/types.h"
 #include "resource.h"
 
-// The stored format is that of ND6013.
-const ParamSchemaEntry* const ND6033_ParamSchema = ND6013_ParamSchema;
-
 namespace {
 
 const int kSensorCount = 11;
@@ -59,7 +56,8 @@ constexpr TemplateType type = {
     .unit = "\260C",
     .namedChannels = 16,
     .restartNote = "Restart 6033",
-    .schema = ND6033_ParamSchema,
+    // The stored format is that of ND6013.
+    .schema = ND6013_ParamSchema,
     TEMPLATE_RECORD_OFFSETS(ND6033_Param),
     .dialogTemplate = "DLG_ND6033",
     .setupDlgProc = ND6033_SetupDlgProc,
