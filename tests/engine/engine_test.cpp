@@ -333,6 +333,73 @@ TEST_F(Engine, TwoAnswersToOneRequestAreNoReplyOnceTheLineHasShownOne) {
     EXPECT_FLOAT_EQ(2.0f, cell1);
 }
 
+// A copy of the reply to #010 that begins right after #011 was heard, ahead
+// of the module's own answer, is whole first: it is taken as #011's reply,
+// but the line shows the answer right behind it before anything of it is
+// handed over, and the reply is withdrawn; the reply to #010 before it is
+// handed over. On a clean line the next request goes out as soon as a reply
+// is taken, and the reply is handed over once the line has stayed silent
+// behind it for a character and the port's lag.
+TEST_F(Engine, ACopyAheadOfTheAnswerIsWithdrawnBeforeItIsHandedOver) {
+    AnalogModule(0, true);
+    auto step = [&] {
+        bus.Pump(1);
+        WinapiAdvanceClock(1);
+        return ScanStep();
+    };
+    auto transact = [&](ScanHandle h) {
+        if (ScanBegin(h, &block) != 1) return -1;
+        int state = ScanStep();
+        for (int i = 0; i < 2000 && state == SS_BUSY; i++)
+            state = step();
+        return state;
+    };
+    // Clean: the reply is taken at once, the next request written in the
+    // same step, and the reply handed over while that request is on the
+    // line.
+    ASSERT_EQ(SS_READY, transact(h0));
+    const int clean = ScanLatestReply();
+    EXPECT_EQ(clean, ScanReplyOpen()) << "handed over only once the line has shown";
+    ScanReset();
+    ASSERT_EQ(1, ScanBegin(h1, &block));
+    const unsigned long written = WinapiCommLinesWritten(1);
+    EXPECT_EQ(SS_BUSY, ScanStep());
+    EXPECT_EQ(written + 1, WinapiCommLinesWritten(1)) << "the next request goes out at once";
+    for (int i = 0; i < 5 && ScanReplyOpen() == clean; i++)
+        step();
+    EXPECT_EQ(0, ScanReplyOpen());
+    EXPECT_EQ(0, ScanReplyWithdrawn(clean - 1, clean));
+    for (int i = 0; i < 2000 && ScanState() == SS_BUSY; i++)
+        step();
+    ASSERT_EQ(SS_READY, ScanState());
+    EXPECT_FLOAT_EQ(2.0f, cell1);
+    ScanReset();
+    for (int i = 0; i < 50; i++)
+        step();
+
+    // Each reply doubled, the copy 16 ms after the reply began: 5 + 9
+    // characters (14.6 ms) after its request was heard the next request is
+    // heard, so the copy begins within two milliseconds after it.
+    Fault twice(FaultKind::Double, modsim::kAlways);
+    twice.delayMs = 16;
+    ASSERT_EQ(1, bus.InjectFault(1, twice));
+    cell0 = cell1 = 0.0f;
+    ASSERT_EQ(SS_READY, transact(h0));
+    EXPECT_FLOAT_EQ(1.0f, cell0);
+    const int first = ScanLatestReply();
+    ScanReset();
+    ASSERT_EQ(SS_READY, transact(h1));
+    const int copy = ScanLatestReply();
+    EXPECT_FLOAT_EQ(1.0f, cell1) << "the copy was whole first";
+    EXPECT_EQ(0, ScanReplyWithdrawn(first - 1, first)) << "#010's own reply";
+    ScanReset();
+    for (int i = 0; i < 20 && ScanReplyOpen() == copy; i++)
+        step();
+    EXPECT_EQ(0, ScanReplyOpen());
+    EXPECT_EQ(1, ScanReplyWithdrawn(first, copy)) << "the copy is never handed over";
+    EXPECT_EQ(1, MonitorHas("Reply withdrawn"));
+}
+
 // A write the port refuses takes the path of a time-out: repeated once, then
 // the no-reply text; it is shown once for the port, not at every attempt.
 TEST_F(Engine, AFailedWriteIsATimeOutShownOncePerPort) {
