@@ -308,6 +308,15 @@ int Release(ModuleRecord* module, int first, int count, const float* values, dou
     return 1;
 }
 
+// 1 when the host has a data block for each output of the values.
+int HostHasRoom(ModuleRecord* module, int first, int count) {
+    for (int k = 0; k < count; k++) {
+        OutputChannel* output = module->apOutput[first + k];
+        if (output && !GetCurrentOutputBlock(output)) return 0;
+    }
+    return 1;
+}
+
 // What the line says of the replies numbered above `after` up to `upTo`:
 // 1 handed over, 0 not known yet, -1 one of them withdrawn.
 int Verdict(int after, int upTo) {
@@ -358,7 +367,9 @@ int PollDeliver(ModuleRecord* module, int first, int count, const float* values,
     if (verdict > 0 && heldCount == 0) {
         if (!Release(module, first, count, values, time, sampleSeconds, samples)) return 0;
     } else if (verdict >= 0) {
-        if (heldCount == kHeld) return 0;
+        // Held only where the host has room: without it the values wait
+        // in the loop, as they would for a release.
+        if (heldCount == kHeld || !HostHasRoom(module, first, count)) return 0;
         Held& h = held[(heldFirst + heldCount) % kHeld];
         h.run = ScanListRun();
         h.module = module;

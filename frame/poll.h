@@ -132,11 +132,11 @@ double PollRetryTime(ModuleRecord* module, int port, int address);
 // is 0 (the values wait for a later call). An output without a channel of
 // the host is passed over. 1 when delivered.
 //
-// Values are handed to the host only once the line has shown that no line
-// followed the replies they came from (ScanReplyOpen): until then they are
-// held, and the loop goes on (1). Values that came while a reply was
-// withdrawn as one of two answers, since the block's previous delivery, are
-// never handed over: one of them may be a copy of an earlier reply.
+// Values of a reply that may be a copy of an earlier one are handed to the
+// host only once the line has shown that no line followed it
+// (ScanReplyOpen): until then they are held, and the loop goes on (1). Values that came while a
+// reply was withdrawn as one of two answers, since the block's previous delivery, are never handed
+// over: one of them may be a copy of an earlier reply.
 int PollDeliver(ModuleRecord* module, int first, int count, const float* values, double time,
                 double sampleSeconds, WORD samples);
 

@@ -38,15 +38,15 @@
 //   Up to the next write the wait costs nothing.
 // - The line behind the reply, after it is taken. A copy of an earlier
 //   reply that began right after the request was heard is whole before the
-//   module's own answer, which follows right behind it; a reply that began
+//   module's own answer, which follows right behind it. A reply that began
 //   at once is taken as soon as it is whole, so the next request goes out
-//   at once, but it is handed over (ScanReplyOpen; the poll policy holds
-//   its values until then) only once the line has shown whether a line
-//   follows it: silence at a look once a line right behind it would have
-//   shown its first character (one character and the port's lag), or the
-//   next request's reply, begun after that request was heard. Any other
-//   line withdraws it, as one of two answers: it is never handed over and
-//   the port is watched as after a line no request waited for. The rate
+//   at once; but one whose text is that of a reply the port gave lately
+//   (one of its last eight), and so may be a copy of it, is handed over
+//   (ScanReplyOpen; the poll policy holds its values until then) only once
+//   the line has shown whether a line follows it: silence at a look once a line right behind it
+//   would have shown its first character (one character and the port's lag), or the next request's
+//   reply, begun after that request was heard. Any other line withdraws it, as one of two answers:
+//   it is never handed over and the port is watched as after a line no request waited for. The rate
 //   stays; the hand-over waits a character and the port's lag, at most
 //   until the next request's reply begins.
 //
@@ -123,6 +123,8 @@ struct Line {
     Owing owing[kOwingSlots];
     int strayShown;     // a line no request waited for has come
     FineTime strayFrom; // the latest of them
+    unsigned recent[8]; // marks of the texts of the replies taken last (TextMark)
+    int recentCount;
 };
 
 // How soon after hearing its request a module begins to answer, at most,
@@ -452,16 +454,41 @@ void WrongReply(ScanEntry* e) {
     engine.state = SS_BADREPLY;
 }
 
-// The reply waiting to be judged, its checks passed: into the cell. It is
-// handed over once the line has shown that no line follows it.
+// A mark of a reply's text: replies of one text have one mark.
+unsigned TextMark(const char* text) {
+    unsigned mark = 2166136261u;
+    for (const char* c = text; *c; c++)
+        mark = (mark ^ static_cast<unsigned char>(*c)) * 16777619u;
+    return mark;
+}
+
+// 1 when a reply of this mark is among the replies taken last on the port;
+// the mark is noted as the latest.
+int RepliedLately(int port, unsigned mark) {
+    Line* l = LineOf(port);
+    if (!l) return 1;
+    const int kept = static_cast<int>(sizeof l->recent / sizeof l->recent[0]);
+    int lately = 0;
+    for (int i = 0; i < kept && i < l->recentCount; i++)
+        lately |= l->recent[i] == mark;
+    l->recent[l->recentCount++ % kept] = mark;
+    if (l->recentCount >= 2 * kept) l->recentCount -= kept;
+    return lately;
+}
+
+// The reply waiting to be judged, its checks passed: into the cell. One
+// whose text the port gave lately may be a copy of that reply: it is handed
+// over once the line has shown that no line follows it. Any other is no
+// copy of a recent reply and is handed over at once.
 void TakeReply(ScanEntry* e) {
     ForgetReply();
+    const unsigned mark = TextMark(engine.reply);
     if (ScanParseReply(e, engine.reply)) {
         // The one before it has been decided by now; if not, by this look.
         TakenLooksAtPort(taken.port);
         if (taken.open) Withdraw();
         replySerial++;
-        taken.open = 1;
+        taken.open = RepliedLately(e->Port, mark);
         taken.port = e->Port;
         taken.at = engine.replyAt;
         taken.charTime = engine.charTime;

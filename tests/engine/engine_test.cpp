@@ -337,9 +337,10 @@ TEST_F(Engine, TwoAnswersToOneRequestAreNoReplyOnceTheLineHasShownOne) {
 // of the module's own answer, is whole first: it is taken as #011's reply,
 // but the line shows the answer right behind it before anything of it is
 // handed over, and the reply is withdrawn; the reply to #010 before it is
-// handed over. On a clean line the next request goes out as soon as a reply
-// is taken, and the reply is handed over once the line has stayed silent
-// behind it for a character and the port's lag.
+// handed over. On a clean line a reply the port did not give lately is
+// handed over at once; one that repeats a recent reply's text is handed
+// over once the line has stayed silent behind it for a character and the
+// port's lag, while the next request goes out as soon as it is taken.
 TEST_F(Engine, ACopyAheadOfTheAnswerIsWithdrawnBeforeItIsHandedOver) {
     AnalogModule(0, true);
     auto step = [&] {
@@ -354,21 +355,21 @@ TEST_F(Engine, ACopyAheadOfTheAnswerIsWithdrawnBeforeItIsHandedOver) {
             state = step();
         return state;
     };
-    // Clean: the reply is taken at once, the next request written in the
-    // same step, and the reply handed over while that request is on the
-    // line.
     ASSERT_EQ(SS_READY, transact(h0));
-    const int clean = ScanLatestReply();
-    EXPECT_EQ(clean, ScanReplyOpen()) << "handed over only once the line has shown";
+    EXPECT_EQ(0, ScanReplyOpen()) << "a reply the port did not give lately";
+    ScanReset();
+    ASSERT_EQ(SS_READY, transact(h0));
+    const int again = ScanLatestReply();
+    EXPECT_EQ(again, ScanReplyOpen()) << "the same text again: handed over once the line has shown";
     ScanReset();
     ASSERT_EQ(1, ScanBegin(h1, &block));
     const unsigned long written = WinapiCommLinesWritten(1);
     EXPECT_EQ(SS_BUSY, ScanStep());
     EXPECT_EQ(written + 1, WinapiCommLinesWritten(1)) << "the next request goes out at once";
-    for (int i = 0; i < 5 && ScanReplyOpen() == clean; i++)
+    for (int i = 0; i < 5 && ScanReplyOpen() == again; i++)
         step();
     EXPECT_EQ(0, ScanReplyOpen());
-    EXPECT_EQ(0, ScanReplyWithdrawn(clean - 1, clean));
+    EXPECT_EQ(0, ScanReplyWithdrawn(again - 1, again));
     for (int i = 0; i < 2000 && ScanState() == SS_BUSY; i++)
         step();
     ASSERT_EQ(SS_READY, ScanState());
