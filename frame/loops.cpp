@@ -133,6 +133,7 @@ int TemplateProcessInputs(const TemplateType* type, ModuleRecord* module) {
 
 int TemplateProcessChannels(const TemplateType* type, ModuleRecord* module,
                             const TemplateChannelSteps* steps) {
+    PollHandOver();
     if (ModuleTableCurrent() != module) return 0;
     TemplateRuntime* rt = TemplateRuntimeOf(module);
     const PollBlock poll = PollOf(type, module);
@@ -184,6 +185,7 @@ int TemplateProcessChannels(const TemplateType* type, ModuleRecord* module,
 }
 
 int TemplateProcessChannelsDue(const TemplateType* type, ModuleRecord* module) {
+    PollHandOver();
     if (ModuleTableCurrent() != module) return 0;
     TemplateDueRuntime* rt = TemplateDueRuntimeOf(module);
     const PollBlock poll = PollOf(type, module);
@@ -242,6 +244,7 @@ int TemplateProcessChannelsDue(const TemplateType* type, ModuleRecord* module) {
 
 int TemplateProcessSweep(const TemplateType* type, ModuleRecord* module,
                          const TemplateSweepSteps* steps) {
+    PollHandOver();
     if (ModuleTableCurrent() != module) return 0;
     TemplateRuntime* rt = TemplateRuntimeOf(module);
     const PollBlock poll = PollOf(type, module);
@@ -367,6 +370,7 @@ int RetryInput(ModuleRecord* module, const TemplateWriteSteps* steps, const Poll
 
 int TemplateProcessWrites(const TemplateType* type, ModuleRecord* module,
                           const TemplateWriteSteps* steps) {
+    PollHandOver();
     if (ModuleTableCurrent() != module) return 0;
     const TemplateWriteSteps none = {};
     if (!steps) steps = &none;

@@ -351,6 +351,11 @@ int PollStep() {
     return state;
 }
 
+void PollHandOver() {
+    ScanLook();
+    HandOver();
+}
+
 int PollDeliver(ModuleRecord* module, int first, int count, const float* values, double time,
                 double sampleSeconds, WORD samples) {
     int outputs = module->uOutputs > static_cast<UINT>(kOutputs)

@@ -143,6 +143,10 @@ int PollDeliver(ModuleRecord* module, int first, int count, const float* values,
 // ScanStep, then the held values whose replies the line has cleared handed
 // over: what every loop steps the engine with.
 int PollStep();
+// The same hand-over after a look at the line, without a step: every
+// processing call makes it, of the block at the cursor or not, so a held
+// value never waits for a block's turn.
+void PollHandOver();
 
 // The sweep slots of a block that reads its channels one request each: a
 // channel is read at most once in each slot of the block's interval (its

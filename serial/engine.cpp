@@ -754,6 +754,10 @@ int ScanDroppedLines() {
     return droppedLines;
 }
 
+void ScanLook() {
+    TakenLooksAtPort(taken.port);
+}
+
 int ScanLatestReply() {
     return replySerial;
 }

@@ -63,6 +63,9 @@ int ScanDroppedLines();
 // `after` and up to `upTo` was withdrawn, as one of two answers.
 int ScanLatestReply();
 int ScanReplyOpen();
+// A look at the port of the reply whose verdict is open, without stepping
+// the transaction: ScanStep makes it too.
+void ScanLook();
 int ScanReplyWithdrawn(int after, int upTo);
 // How long a line must stay silent, after a time-out, a wrong reply or a
 // dropped line, before the next request goes out on it: a quarter of

@@ -295,26 +295,27 @@ INSTANTIATE_TEST_SUITE_P(Faults, LateReplies, ::testing::ValuesIn(kLateReplies),
                              return std::string(info.param.name);
                          });
 
-// Three thermocouple modules on one line, the values of each channel its
-// own; from the second second on every reply of the modules at addresses 1
-// and 2 comes twice, the copy a few milliseconds behind: at 9600 baud a
-// reply to a one-channel read and the next request take 14.6 ms, so a copy
-// 15 to 18 ms behind the reply's beginning begins right after the next
-// request was heard, ahead of the module's own answer, and is whole first.
-// Where it lands depends on how soon the host writes the next request, so
-// the rows place it from just before the next request is heard to behind
-// the answer. No copy becomes a reading, from the first one on, of the
-// doubling modules or of the healthy one beside them.
+// Thermocouple modules, the values of each channel its own: two on COM1
+// and a healthy one on COM2. From the second second on every reply of the
+// two on COM1 comes twice, the copy a few milliseconds behind (a copy of
+// one module's last reading lands on the other's first request). At 9600
+// baud a reply to a one-channel read and the next request take 14.6 ms, so
+// a copy 15 to 18 ms behind the reply's beginning begins right after the
+// next request was heard, ahead of the module's own answer, and is whole
+// first. Where it lands depends on how soon the host writes the next
+// request, so the rows place it from just before the next request is heard
+// to behind the answer. No copy becomes a reading, from the first one on,
+// and the healthy module measures on.
 class DoubledReplies : public FaultMatrix {};
 
 TEST_P(DoubledReplies, NoCopyBecomesAReadingFromTheFirstOn) {
-    Setup({1}, 1500, 0);
+    Setup({1, 2}, 1500, 0);
     AddModule(1, 1, "6018");
     AddModule(1, 2, "6018");
-    AddModule(1, 3, "6018");
+    AddModule(2, 1, "6018");
     hostsim::Block* a = Block("A", 1, 1, 0x7);
     hostsim::Block* b = Block("B", 1, 2, 0x3);
-    hostsim::Block* healthy = Block("Healthy", 1, 3, 0x3);
+    hostsim::Block* healthy = Block("Healthy", 2, 1, 0x3);
     ASSERT_TRUE(a && b && healthy);
     for (hostsim::Block* block : {a, b, healthy})
         P(block)->Mess.Sample_Distance = 0.5;
@@ -336,7 +337,7 @@ TEST_P(DoubledReplies, NoCopyBecomesAReadingFromTheFirstOn) {
     Check(r, a, 1, nullptr, 0.5);
     Check(r, b, 1, nullptr, 0.5);
     std::vector<double> times;
-    Check(r, healthy, 1, &times, 0.5);
+    Check(r, healthy, 2, &times, 0.5);
     EXPECT_TRUE(std::any_of(times.begin(), times.end(), [&](double t) { return t >= kFrom + 1.0; }))
         << "the healthy block measures on";
     size_t copies = 0;
