@@ -134,8 +134,9 @@ double PollRetryTime(ModuleRecord* module, int port, int address);
 //
 // Values of a reply that may be a copy of an earlier one are handed to the
 // host only once the line has shown that no line followed it
-// (ScanReplyOpen): until then they are held, and the loop goes on (1). Values that came while a
-// reply was withdrawn as one of two answers, since the block's previous delivery, are never handed
+// (ScanReplyOpen): until then they are held, where the host has room, and
+// the loop goes on (1). Values that came while a reply was withdrawn as one
+// of two answers, since the block's previous delivery, are never handed
 // over: one of them may be a copy of an earlier reply.
 int PollDeliver(ModuleRecord* module, int first, int count, const float* values, double time,
                 double sampleSeconds, WORD samples);

@@ -43,12 +43,14 @@
 //   at once; but one whose text is that of a reply the port gave lately
 //   (one of its last eight), and so may be a copy of it, is handed over
 //   (ScanReplyOpen; the poll policy holds its values until then) only once
-//   the line has shown whether a line follows it: silence at a look once a line right behind it
-//   would have shown its first character (one character and the port's lag), or the next request's
-//   reply, begun after that request was heard. Any other line withdraws it, as one of two answers:
-//   it is never handed over and the port is watched as after a line no request waited for. The rate
-//   stays; the hand-over waits a character and the port's lag, at most
-//   until the next request's reply begins.
+//   the line has shown whether a line follows it: silence at a look once a
+//   line right behind it would have shown its first character (one
+//   character and the port's lag), or the next request's reply, begun after
+//   that request was heard. Any other line withdraws it, as one of two
+//   answers: it is never handed over, and the port is watched as after a
+//   line no request waited for. The rate stays; the hand-over waits a
+//   character and the port's lag, at most until the next request's reply
+//   begins.
 //
 // A link that carries bytes faster than the port's rate (its replies come
 // sooner than the rate allows) cannot tell by time where a line began: there
