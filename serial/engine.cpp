@@ -43,14 +43,13 @@
 //   at once; but one whose text is that of a reply the port gave lately
 //   (one of its last eight), and so may be a copy of it, is handed over
 //   (ScanReplyOpen; the poll policy holds its values until then) only once
-//   the line has shown whether a line follows it: silence at a look once a
-//   line right behind it would have shown its first character (one
-//   character and the port's lag), or the next request's reply, begun after
-//   that request was heard. Any other line withdraws it, as one of two
+//   the line has shown whether a line follows it: silence at a look once
+//   the line has stayed quiet behind it as long as the reply took (at least
+//   a character and the port's lag), or the next request's reply, begun
+//   after that request was heard. Any other line withdraws it, as one of two
 //   answers: it is never handed over, and the port is watched as after a
-//   line no request waited for. The rate stays; the hand-over waits a
-//   character and the port's lag, at most until the next request's reply
-//   begins.
+//   line no request waited for. The rate stays; the hand-over waits as long
+//   as the reply took, at most until the next request's reply begins.
 //
 // A link that carries bytes faster than the port's rate (its replies come
 // sooner than the rate allows) cannot tell by time where a line began: there
@@ -148,7 +147,7 @@ struct Taken {
     int open; // its verdict is not known yet
     int port;
     FineTime at;        // it was whole then
-    FineTime behind;    // a line right behind it shows its first character within this
+    FineTime behind;    // the line must stay quiet behind it this long
     int nextSent;       // a request has gone out on its port since
     FineTime nextHeard; // that request was heard then
     FineTime charTime;  // one character on its line
@@ -305,17 +304,17 @@ void Withdraw() {
 
 // A look at the port of the reply taken last while its verdict is open:
 // `chars` characters of lines have come since (0: none), the first of which
-// began at the latest at `began`. Silence once a line right behind the
-// reply would have shown its first character hands it over; so does the
-// reply of the next request on the port, begun after that request was
-// heard. Any other line withdraws it.
+// began at the latest at `began`. Silence once the line has stayed quiet
+// behind the reply as long as it took hands it over; so does the reply of
+// the next request on the port, begun after that request was heard. Any
+// other line withdraws it.
 void TakenLooks(int port, int chars, FineTime began) {
     if (!taken.open || port != taken.port) return;
     if (chars <= 0) {
         if (FineReached(taken.at, taken.behind)) taken.open = 0;
         return;
     }
-    if (began > taken.at + taken.behind && taken.nextSent && began >= taken.nextHeard) {
+    if (taken.nextSent && began >= taken.nextHeard) {
         taken.open = 0;
         return;
     }
@@ -494,7 +493,11 @@ void TakeReply(ScanEntry* e) {
         taken.port = e->Port;
         taken.at = engine.replyAt;
         taken.charTime = engine.charTime;
-        taken.behind = engine.charTime + kBehindWithin;
+        // Waiting costs nothing here: as long as the reply took, so a port
+        // that hands its bytes on late still shows the line behind it.
+        taken.behind = FramedLength(engine.reply, e->Checksum) * engine.charTime;
+        if (taken.behind < engine.charTime + kBehindWithin)
+            taken.behind = engine.charTime + kBehindWithin;
         taken.nextSent = 0;
         TakenLooksAtPort(e->Port);
         engine.state = SS_READY;

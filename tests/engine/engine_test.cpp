@@ -339,8 +339,8 @@ TEST_F(Engine, TwoAnswersToOneRequestAreNoReplyOnceTheLineHasShownOne) {
 // handed over, and the reply is withdrawn; the reply to #010 before it is
 // handed over. On a clean line a reply the port did not give lately is
 // handed over at once; one that repeats a recent reply's text is handed
-// over once the line has stayed silent behind it for a character and the
-// port's lag, while the next request goes out as soon as it is taken.
+// over once the line has shown the next request's reply, while that
+// request goes out as soon as the reply is taken.
 TEST_F(Engine, ACopyAheadOfTheAnswerIsWithdrawnBeforeItIsHandedOver) {
     AnalogModule(0, true);
     auto step = [&] {
@@ -366,7 +366,7 @@ TEST_F(Engine, ACopyAheadOfTheAnswerIsWithdrawnBeforeItIsHandedOver) {
     const unsigned long written = WinapiCommLinesWritten(1);
     EXPECT_EQ(SS_BUSY, ScanStep());
     EXPECT_EQ(written + 1, WinapiCommLinesWritten(1)) << "the next request goes out at once";
-    for (int i = 0; i < 5 && ScanReplyOpen() == again; i++)
+    for (int i = 0; i < 20 && ScanReplyOpen() == again; i++)
         step();
     EXPECT_EQ(0, ScanReplyOpen());
     EXPECT_EQ(0, ScanReplyWithdrawn(again - 1, again));
