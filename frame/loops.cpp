@@ -116,6 +116,15 @@ float ValueOf(ModuleRecord* module, const TemplateChannelSteps* steps, int j) {
     return scan ? scan->Channel_Value : 0.0f;
 }
 
+// The sweep of a block that reads its channels one request each has ended:
+// the next is due one interval after the slot it began in.
+void SweepEnded(ModuleRecord* module, TemplateRuntime* rt) {
+    rt->Channel_Index = 0;
+    rt->Next_Due = PollSweepStamp(module, rt->Next_Due) + rt->Poll_Interval;
+    PollSweepBegun(module);
+    PollSweepEnded(module, rt->Poll_Interval);
+}
+
 } // namespace
 
 int TemplateProcessInputs(const TemplateType* type, ModuleRecord* module) {
@@ -124,15 +133,28 @@ int TemplateProcessInputs(const TemplateType* type, ModuleRecord* module) {
 
 int TemplateProcessChannels(const TemplateType* type, ModuleRecord* module,
                             const TemplateChannelSteps* steps) {
+    PollHandOver();
     if (ModuleTableCurrent() != module) return 0;
     TemplateRuntime* rt = TemplateRuntimeOf(module);
     const PollBlock poll = PollOf(type, module);
     int outputs = TemplateOutputs(module);
     for (;;) {
-        int state = ScanStep();
+        int state = PollStep();
         if (rt->Channel_Index < 0 || rt->Channel_Index >= outputs) rt->Channel_Index = 0;
         int ch = rt->Channel_Index;
         if (state == SS_IDLE) {
+            // A channel that already has a reading in the slot it would be
+            // stamped with now is passed over.
+            if (outputs > 0 && PollDue(rt->Next_Due) && !rt->Error_Waiting) {
+                double stamp = rt->Next_Due;
+                PollSkipMissed(&stamp, CurrentExperimentTime(1), rt->Poll_Interval);
+                if (PollChannelHasSlot(module, ch, stamp)) {
+                    if (++rt->Channel_Index < outputs) continue;
+                    SweepEnded(module, rt);
+                    ModuleTableNext();
+                    return 1;
+                }
+            }
             int answer = 0;
             int handle = outputs > 0 ? RequestOf(module, steps, ch) : -1;
             if (IdleTurn(type, module, rt, &poll, handle, steps, nullptr, &answer)) continue;
@@ -147,12 +169,9 @@ int TemplateProcessChannels(const TemplateType* type, ModuleRecord* module,
             if (!Deliver(module, ch, rt->Next_Due, rt->Sample_Seconds, rt->Block_Samples,
                          ValueOf(module, steps, ch)))
                 return 0;
+            PollChannelStamped(module, ch, rt->Next_Due);
             rt->Channel_Index++;
-            if (rt->Channel_Index >= outputs) {
-                rt->Channel_Index = 0;
-                rt->Next_Due += rt->Poll_Interval;
-                PollSweepEnded(module, rt->Poll_Interval);
-            }
+            if (rt->Channel_Index >= outputs) SweepEnded(module, rt);
             if (rt->Channel_Index == 0 || !steps || !steps->sameReply ||
                 !steps->sameReply(module, ch))
                 break;
@@ -166,12 +185,13 @@ int TemplateProcessChannels(const TemplateType* type, ModuleRecord* module,
 }
 
 int TemplateProcessChannelsDue(const TemplateType* type, ModuleRecord* module) {
+    PollHandOver();
     if (ModuleTableCurrent() != module) return 0;
     TemplateDueRuntime* rt = TemplateDueRuntimeOf(module);
     const PollBlock poll = PollOf(type, module);
     int outputs = TemplateOutputs(module);
     for (;;) {
-        int state = ScanStep();
+        int state = PollStep();
         if (rt->Channel_Index < 0 || rt->Channel_Index >= outputs) rt->Channel_Index = 0;
         int p = rt->Channel_Index;
         ChannelScan* scan = TemplateChannelScan(module, p);
@@ -224,12 +244,13 @@ int TemplateProcessChannelsDue(const TemplateType* type, ModuleRecord* module) {
 
 int TemplateProcessSweep(const TemplateType* type, ModuleRecord* module,
                          const TemplateSweepSteps* steps) {
+    PollHandOver();
     if (ModuleTableCurrent() != module) return 0;
     TemplateRuntime* rt = TemplateRuntimeOf(module);
     const PollBlock poll = PollOf(type, module);
     if (steps && steps->prepare) steps->prepare(module, type);
     for (;;) {
-        int state = ScanStep();
+        int state = PollStep();
         if (state == SS_IDLE) {
             int answer = 0;
             if (IdleTurn(type, module, rt, &poll, rt->ScanHandle, nullptr, steps, &answer))
@@ -349,6 +370,7 @@ int RetryInput(ModuleRecord* module, const TemplateWriteSteps* steps, const Poll
 
 int TemplateProcessWrites(const TemplateType* type, ModuleRecord* module,
                           const TemplateWriteSteps* steps) {
+    PollHandOver();
     if (ModuleTableCurrent() != module) return 0;
     const TemplateWriteSteps none = {};
     if (!steps) steps = &none;
@@ -359,7 +381,7 @@ int TemplateProcessWrites(const TemplateType* type, ModuleRecord* module,
     TakeInputValues(module, steps);
     int answer = 0;
     for (;;) {
-        int state = ScanStep();
+        int state = PollStep();
         if (rt->Channel_Index < 0 || rt->Channel_Index >= inputs) rt->Channel_Index = 0;
         if (state == SS_READY) {
             PollAnswered(&poll);

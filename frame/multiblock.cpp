@@ -392,6 +392,7 @@ int MultiClassProc(const MultiBlockType* type, ModuleRecord* module, int msg, in
 
 int MultiProcess(const MultiBlockType* type, ModuleRecord* module,
                  void (*hardwareIO)(ModuleRecord* master), void (*exchange)(ModuleRecord* module)) {
+    PollHandOver();
     if (MultiIsMaster(type, module) && ModuleTableCurrent() == module && hardwareIO)
         hardwareIO(module);
     if (exchange) exchange(module);

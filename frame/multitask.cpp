@@ -249,7 +249,7 @@ void MultiTaskHardwareIO(const MultiTaskType* type, ModuleRecord* master) {
     }
     const PollBlock poll = PollOf(type, master);
     for (int pass = 0; pass < kPasses; pass++) {
-        int state = ScanStep();
+        int state = PollStep();
         Trace(type, state, 0);
         switch (state) {
         case SS_BUSY: return;

@@ -46,6 +46,10 @@ struct BlockPoll {
     double lastSweepEnd;
     char name[16];
     ModuleSlot modules[kModules];
+    int deliveredUpTo;       // the latest reply taken at its previous delivery
+    double stamps[kModules]; // each output's latest stamp; -1 none
+    int sweepStamped;        // a stamp was given in the sweep under way
+    double sweepStamp;       // the first of them
 };
 
 BlockPoll blocks[MODULE_TABLE_SIZE];
@@ -69,6 +73,9 @@ BlockPoll* RunOf(ModuleRecord* module) {
     free->handle = -1;
     snprintf(free->name, sizeof free->name, "%.*s", static_cast<int>(sizeof module->szName),
              module->szName);
+    free->deliveredUpTo = ScanLatestReply();
+    for (double& s : free->stamps)
+        s = -1.0;
     return free;
 }
 
@@ -257,14 +264,30 @@ double PollRetryTime(ModuleRecord* module, int port, int address) {
     return slot && slot->failing ? slot->retryAt : -1.0;
 }
 
-int PollDeliver(ModuleRecord* module, int first, int count, const float* values, double time,
-                double sampleSeconds, WORD samples) {
-    const int kOutputs = 16;
-    int outputs = module->uOutputs > static_cast<UINT>(kOutputs)
-                      ? kOutputs
-                      : static_cast<int>(module->uOutputs);
-    if (first < 0) return 0;
-    if (count > outputs - first) count = outputs - first;
+namespace {
+
+const int kOutputs = 16;
+
+// Values of a block waiting to be handed over.
+struct Held {
+    int run;
+    ModuleRecord* module;
+    int after, upTo; // the replies they came from: numbered above `after`, up to `upTo`
+    int first, count;
+    float values[kOutputs];
+    double time, sampleSeconds;
+    WORD samples;
+};
+
+const int kHeld = 64;
+Held held[kHeld]; // in the order delivered, from heldFirst on
+int heldFirst;
+int heldCount;
+
+// The data blocks of the outputs filled and released; 0 when the host has
+// none for one of them (nothing is released).
+int Release(ModuleRecord* module, int first, int count, const float* values, double time,
+            double sampleSeconds, WORD samples) {
     DataBlock* taken[kOutputs] = {};
     for (int k = 0; k < count; k++) {
         OutputChannel* output = module->apOutput[first + k];
@@ -283,4 +306,112 @@ int PollDeliver(ModuleRecord* module, int first, int count, const float* values,
         NewReleaseOutputBlock(module->apOutput[first + k], __FILE__, __LINE__);
     }
     return 1;
+}
+
+// 1 when the host has a data block for each output of the values.
+int HostHasRoom(ModuleRecord* module, int first, int count) {
+    for (int k = 0; k < count; k++) {
+        OutputChannel* output = module->apOutput[first + k];
+        if (output && !GetCurrentOutputBlock(output)) return 0;
+    }
+    return 1;
+}
+
+// What the line says of the replies numbered above `after` up to `upTo`:
+// 1 handed over, 0 not known yet, -1 one of them withdrawn.
+int Verdict(int after, int upTo) {
+    int open = ScanReplyOpen();
+    if (open > after && open <= upTo) return 0;
+    return ScanReplyWithdrawn(after, upTo) ? -1 : 1;
+}
+
+// The held values handed over in their order, as far as the line has
+// cleared them and the host has data blocks for them.
+void HandOver() {
+    int run = ScanListRun();
+    while (heldCount > 0) {
+        Held& h = held[heldFirst];
+        if (h.run == run) {
+            int verdict = Verdict(h.after, h.upTo);
+            if (verdict == 0) return;
+            if (verdict > 0 &&
+                !Release(h.module, h.first, h.count, h.values, h.time, h.sampleSeconds, h.samples))
+                return;
+        }
+        heldFirst = (heldFirst + 1) % kHeld;
+        heldCount--;
+    }
+}
+
+} // namespace
+
+int PollStep() {
+    int state = ScanStep();
+    HandOver();
+    return state;
+}
+
+void PollHandOver() {
+    ScanLook();
+    HandOver();
+}
+
+int PollDeliver(ModuleRecord* module, int first, int count, const float* values, double time,
+                double sampleSeconds, WORD samples) {
+    int outputs = module->uOutputs > static_cast<UINT>(kOutputs)
+                      ? kOutputs
+                      : static_cast<int>(module->uOutputs);
+    if (first < 0) return 0;
+    if (count > outputs - first) count = outputs - first;
+    if (count < 0) count = 0;
+    BlockPoll* run = RunOf(module);
+    int after = run->deliveredUpTo;
+    int upTo = ScanLatestReply();
+    HandOver();
+    int verdict = Verdict(after, upTo);
+    if (verdict > 0 && heldCount == 0) {
+        if (!Release(module, first, count, values, time, sampleSeconds, samples)) return 0;
+    } else if (verdict >= 0) {
+        // Held only where the host has room: without it the values wait
+        // in the loop, as they would for a release.
+        if (heldCount == kHeld || !HostHasRoom(module, first, count)) return 0;
+        Held& h = held[(heldFirst + heldCount) % kHeld];
+        h.run = ScanListRun();
+        h.module = module;
+        h.after = after;
+        h.upTo = upTo;
+        h.first = first;
+        h.count = count;
+        for (int k = 0; k < count; k++)
+            h.values[k] = values[k];
+        h.time = time;
+        h.sampleSeconds = sampleSeconds;
+        h.samples = samples;
+        heldCount++;
+    }
+    run->deliveredUpTo = upTo;
+    return 1;
+}
+
+int PollChannelHasSlot(ModuleRecord* module, int ch, double stamp) {
+    BlockPoll* run = RunOf(module);
+    return ch >= 0 && ch < kModules && run->stamps[ch] >= 0.0 && run->stamps[ch] >= stamp;
+}
+
+void PollChannelStamped(ModuleRecord* module, int ch, double stamp) {
+    BlockPoll* run = RunOf(module);
+    if (ch >= 0 && ch < kModules) run->stamps[ch] = stamp;
+    if (!run->sweepStamped) {
+        run->sweepStamped = 1;
+        run->sweepStamp = stamp;
+    }
+}
+
+double PollSweepStamp(ModuleRecord* module, double otherwise) {
+    BlockPoll* run = RunOf(module);
+    return run->sweepStamped ? run->sweepStamp : otherwise;
+}
+
+void PollSweepBegun(ModuleRecord* module) {
+    RunOf(module)->sweepStamped = 0;
 }

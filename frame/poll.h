@@ -131,7 +131,39 @@ double PollRetryTime(ModuleRecord* module, int port, int address);
 // when the host has none for one of them nothing is released and the answer
 // is 0 (the values wait for a later call). An output without a channel of
 // the host is passed over. 1 when delivered.
+//
+// Values of a reply that may be a copy of an earlier one are handed to the
+// host only once the line has shown that no line followed it
+// (ScanReplyOpen): until then they are held, where the host has room, and
+// the loop goes on (1). Values that came while a reply was withdrawn as one
+// of two answers, since the block's previous delivery, are never handed
+// over: one of them may be a copy of an earlier reply.
 int PollDeliver(ModuleRecord* module, int first, int count, const float* values, double time,
                 double sampleSeconds, WORD samples);
+
+// ScanStep, then the held values whose replies the line has cleared handed
+// over: what every loop steps the engine with.
+int PollStep();
+// The same hand-over after a look at the line, without a step: every
+// processing call makes it, of the block at the cursor or not, so a held
+// value never waits for a block's turn.
+void PollHandOver();
+
+// The sweep slots of a block that reads its channels one request each: a
+// channel is read at most once in each slot of the block's interval (its
+// stamp). A sweep that ran into the next slot stamps the channels it read
+// there with that slot (PollCatchUp); its next sweep is due one interval
+// after the slot it began in, and passes over the channels that already
+// have a reading in the slot it would stamp them with. So a sweep too long
+// for its interval costs each block of the line its share of the overrun,
+// not every other sweep.
+// 1 when output `ch` already has a reading stamped `stamp`, or later.
+int PollChannelHasSlot(ModuleRecord* module, int ch, double stamp);
+// Output `ch` got a reading stamped `stamp`.
+void PollChannelStamped(ModuleRecord* module, int ch, double stamp);
+// The stamp the sweep under way began with (the first stamp given since the
+// last PollSweepBegun), or `otherwise` when it stamped nothing.
+double PollSweepStamp(ModuleRecord* module, double otherwise);
+void PollSweepBegun(ModuleRecord* module);
 
 #endif

@@ -36,6 +36,20 @@
 //   right behind it would have shown its first character. A second line
 //   within the quiet means two answers to one request, and neither is kept.
 //   Up to the next write the wait costs nothing.
+// - The line behind the reply, after it is taken. A copy of an earlier
+//   reply that began right after the request was heard is whole before the
+//   module's own answer, which follows right behind it. A reply that began
+//   at once is taken as soon as it is whole, so the next request goes out
+//   at once; but one whose text is that of a reply the port gave lately
+//   (one of its last eight), and so may be a copy of it, is handed over
+//   (ScanReplyOpen; the poll policy holds its values until then) only once
+//   the line has shown whether a line follows it: silence at a look once
+//   the line has stayed quiet behind it as long as the reply took (at least
+//   a character and the port's lag), or the next request's reply, begun
+//   after that request was heard. Any other line withdraws it, as one of two
+//   answers: it is never handed over, and the port is watched as after a
+//   line no request waited for. The rate stays; the hand-over waits as long
+//   as the reply took, at most until the next request's reply begins.
 //
 // A link that carries bytes faster than the port's rate (its replies come
 // sooner than the rate allows) cannot tell by time where a line began: there
@@ -110,6 +124,8 @@ struct Line {
     Owing owing[kOwingSlots];
     int strayShown;     // a line no request waited for has come
     FineTime strayFrom; // the latest of them
+    unsigned recent[8]; // marks of the texts of the replies taken last (TextMark)
+    int recentCount;
 };
 
 // How soon after hearing its request a module begins to answer, at most,
@@ -125,6 +141,23 @@ const FineTime kPromptWithin = 2 * FINE_PER_MS;
 
 Line lines[MAX_COM_PORTS + 1];
 int droppedLines;
+
+// The reply taken last, until the line has shown whether a line follows it.
+struct Taken {
+    int open; // its verdict is not known yet
+    int port;
+    FineTime at;        // it was whole then
+    FineTime behind;    // the line must stay quiet behind it this long
+    int nextSent;       // a request has gone out on its port since
+    FineTime nextHeard; // that request was heard then
+    FineTime charTime;  // one character on its line
+};
+
+Taken taken;
+int replySerial; // replies taken, counted from the plug-in's load: the latest one's number
+const int kWithdrawnKept = 16;
+int withdrawn[kWithdrawnKept]; // the numbers of the latest replies withdrawn
+int withdrawnCount;
 
 // The error text of a string id, with the block's name, the port and the
 // address.
@@ -260,6 +293,41 @@ void LateLineDropped() {
     MonitorNote("Late reply dropped");
 }
 
+// The reply taken last is not handed over: a line came right behind it, or
+// one no request waited for came before anything showed that none did.
+void Withdraw() {
+    taken.open = 0;
+    withdrawn[withdrawnCount++ % kWithdrawnKept] = replySerial;
+    MonitorNote("Reply withdrawn");
+    StrayShown(taken.port);
+}
+
+// A look at the port of the reply taken last while its verdict is open:
+// `chars` characters of lines have come since (0: none), the first of which
+// began at the latest at `began`. Silence once the line has stayed quiet
+// behind the reply as long as it took hands it over; so does the reply of
+// the next request on the port, begun after that request was heard. Any
+// other line withdraws it.
+void TakenLooks(int port, int chars, FineTime began) {
+    if (!taken.open || port != taken.port) return;
+    if (chars <= 0) {
+        if (FineReached(taken.at, taken.behind)) taken.open = 0;
+        return;
+    }
+    if (taken.nextSent && began >= taken.nextHeard) {
+        taken.open = 0;
+        return;
+    }
+    Withdraw();
+}
+
+// The same look, with what the port holds now.
+void TakenLooksAtPort(int port) {
+    if (!taken.open || port != taken.port) return;
+    int pending = ComPendingBytes(port);
+    TakenLooks(port, pending, FineNow() - pending * taken.charTime);
+}
+
 // 1 when a request may go out on the port now. What the port holds came
 // while no request waited for it: it is dropped, counted and noted, and the
 // line must stay silent as long as a line right behind it could still come.
@@ -267,6 +335,7 @@ void LateLineDropped() {
 int LineQuiet(int port) {
     Line* l = LineOf(port);
     if (!l) return 1;
+    TakenLooksAtPort(port);
     int pending = ComPendingBytes(port);
     if (pending > 0) {
         ComDiscardReply(port);
@@ -346,6 +415,7 @@ void Send() {
         Fail(IDS_SCAN_COMM_PROBLEM, e);
         return;
     }
+    TakenLooksAtPort(e->Port);
     ComDiscardReply(e->Port);
     FineTime writing = FineNow();
     if (WriteCom(e->Port, request, e->Checksum)) {
@@ -357,6 +427,10 @@ void Send() {
         engine.charTime = ComLinkFast(e->Port) ? 0 : ComCharTime(e->Port);
         engine.heardFrom = writing + FramedLength(request, e->Checksum) * engine.charTime;
         engine.lineSeen = 0;
+        if (taken.open && taken.port == e->Port && !taken.nextSent) {
+            taken.nextSent = 1;
+            taken.nextHeard = engine.heardFrom;
+        }
         if (Line* l = LineOf(e->Port)) l->writeWarned = 0;
         return;
     }
@@ -381,10 +455,51 @@ void WrongReply(ScanEntry* e) {
     engine.state = SS_BADREPLY;
 }
 
-// The reply waiting to be judged, its checks passed: into the cell.
+// A mark of a reply's text: replies of one text have one mark.
+unsigned TextMark(const char* text) {
+    unsigned mark = 2166136261u;
+    for (const char* c = text; *c; c++)
+        mark = (mark ^ static_cast<unsigned char>(*c)) * 16777619u;
+    return mark;
+}
+
+// 1 when a reply of this mark is among the replies taken last on the port;
+// the mark is noted as the latest.
+int RepliedLately(int port, unsigned mark) {
+    Line* l = LineOf(port);
+    if (!l) return 1;
+    const int kept = static_cast<int>(sizeof l->recent / sizeof l->recent[0]);
+    int lately = 0;
+    for (int i = 0; i < kept && i < l->recentCount; i++)
+        lately |= l->recent[i] == mark;
+    l->recent[l->recentCount++ % kept] = mark;
+    if (l->recentCount >= 2 * kept) l->recentCount -= kept;
+    return lately;
+}
+
+// The reply waiting to be judged, its checks passed: into the cell. One
+// whose text the port gave lately may be a copy of that reply: it is handed
+// over once the line has shown that no line follows it. Any other is no
+// copy of a recent reply and is handed over at once.
 void TakeReply(ScanEntry* e) {
     ForgetReply();
+    const unsigned mark = TextMark(engine.reply);
     if (ScanParseReply(e, engine.reply)) {
+        // The one before it has been decided by now; if not, by this look.
+        TakenLooksAtPort(taken.port);
+        if (taken.open) Withdraw();
+        replySerial++;
+        taken.open = RepliedLately(e->Port, mark);
+        taken.port = e->Port;
+        taken.at = engine.replyAt;
+        taken.charTime = engine.charTime;
+        // Waiting costs nothing here: as long as the reply took, so a port
+        // that hands its bytes on late still shows the line behind it.
+        taken.behind = FramedLength(engine.reply, e->Checksum) * engine.charTime;
+        if (taken.behind < engine.charTime + kBehindWithin)
+            taken.behind = engine.charTime + kBehindWithin;
+        taken.nextSent = 0;
+        TakenLooksAtPort(e->Port);
         engine.state = SS_READY;
         return;
     }
@@ -401,7 +516,9 @@ void Receive() {
     while (!engine.haveReply) {
         int result = ReadCom(e->Port, engine.reply, sizeof engine.reply, e->Checksum);
         if (result == COM_INCOMPLETE) {
-            LineSeen(ComPendingBytes(e->Port), charTime);
+            int pending = ComPendingBytes(e->Port);
+            LineSeen(pending, charTime);
+            TakenLooks(e->Port, pending, engine.lineBegan);
             return;
         }
         if (result != COM_OK && result != COM_CHECKSUM) {
@@ -411,6 +528,7 @@ void Receive() {
         }
         int chars = FramedLength(engine.reply, e->Checksum);
         LineSeen(chars, charTime);
+        TakenLooks(e->Port, chars, engine.lineBegan);
         engine.lineSeen = 0;
         int fits = result == COM_OK && ScanReplyFits(e, engine.reply);
         if (engine.early) {
@@ -555,6 +673,7 @@ void ScanEngineReset() {
     for (Line& l : lines)
         l = Line();
     droppedLines = 0;
+    taken.open = 0;
 }
 
 int ScanBegin(ScanHandle handle, ModuleRecord* block) {
@@ -566,6 +685,7 @@ int ScanBeginRetry(ScanHandle handle, ModuleRecord* block) {
 }
 
 int ScanStep() {
+    TakenLooksAtPort(taken.port);
     Send();
     Receive();
     CheckEarly();
@@ -637,4 +757,26 @@ double ScanRequestTime() {
 
 int ScanDroppedLines() {
     return droppedLines;
+}
+
+void ScanLook() {
+    TakenLooksAtPort(taken.port);
+}
+
+int ScanLatestReply() {
+    return replySerial;
+}
+
+int ScanReplyOpen() {
+    return taken.open ? replySerial : 0;
+}
+
+int ScanReplyWithdrawn(int after, int upTo) {
+    int kept = withdrawnCount < kWithdrawnKept ? withdrawnCount : kWithdrawnKept;
+    // Older ones than those kept count as withdrawn: nothing is handed over
+    // that cannot be told.
+    if (kept == kWithdrawnKept && withdrawn[withdrawnCount % kWithdrawnKept] > after) return 1;
+    for (int i = 0; i < kept; i++)
+        if (withdrawn[i] > after && withdrawn[i] <= upTo) return 1;
+    return 0;
 }

@@ -55,6 +55,18 @@ double ScanRequestTime();
 // Lines dropped because they came while no request waited for them, since
 // the scan list was made.
 int ScanDroppedLines();
+// Replies taken are numbered from the plug-in's load. A reply is handed over
+// once the line has shown that no line follows it: ScanLatestReply is the
+// number of the reply taken last (the one of a SS_READY transaction);
+// ScanReplyOpen the number of the one whose verdict is still open (0: none;
+// only the latest can be); ScanReplyWithdrawn 1 when a reply numbered above
+// `after` and up to `upTo` was withdrawn, as one of two answers.
+int ScanLatestReply();
+int ScanReplyOpen();
+// A look at the port of the reply whose verdict is open, without stepping
+// the transaction: ScanStep makes it too.
+void ScanLook();
+int ScanReplyWithdrawn(int after, int upTo);
 // How long a line must stay silent, after a time-out, a wrong reply or a
 // dropped line, before the next request goes out on it: a quarter of
 // BusyTimeOut, from 50 ms to one second; microseconds.

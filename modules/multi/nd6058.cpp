@@ -347,7 +347,7 @@ void HardwareIO(ModuleRecord* master) {
     const PollBlock poll = PollOf(master);
     // Each pass begins at most one transaction; a call serves a few.
     for (int pass = 0; pass < 8; pass++) {
-        switch (ScanStep()) {
+        switch (PollStep()) {
         case SS_IDLE: {
             int idle = PollIdle(&poll);
             if (idle == POLL_PASSED) return;

@@ -333,6 +333,74 @@ TEST_F(Engine, TwoAnswersToOneRequestAreNoReplyOnceTheLineHasShownOne) {
     EXPECT_FLOAT_EQ(2.0f, cell1);
 }
 
+// A copy of the reply to #010 that begins right after #011 was heard, ahead
+// of the module's own answer, is whole first: it is taken as #011's reply,
+// but the line shows the answer right behind it before anything of it is
+// handed over, and the reply is withdrawn; the reply to #010 before it is
+// handed over. On a clean line a reply the port did not give lately is
+// handed over at once; one that repeats a recent reply's text is handed
+// over once the line has shown the next request's reply, while that
+// request goes out as soon as the reply is taken.
+TEST_F(Engine, ACopyAheadOfTheAnswerIsWithdrawnBeforeItIsHandedOver) {
+    AnalogModule(0, true);
+    auto step = [&] {
+        bus.Pump(1);
+        WinapiAdvanceClock(1);
+        return ScanStep();
+    };
+    auto transact = [&](ScanHandle h) {
+        if (ScanBegin(h, &block) != 1) return -1;
+        int state = ScanStep();
+        for (int i = 0; i < 2000 && state == SS_BUSY; i++)
+            state = step();
+        return state;
+    };
+    ASSERT_EQ(SS_READY, transact(h0));
+    EXPECT_EQ(0, ScanReplyOpen()) << "a reply the port did not give lately";
+    ScanReset();
+    ASSERT_EQ(SS_READY, transact(h0));
+    const int again = ScanLatestReply();
+    EXPECT_EQ(again, ScanReplyOpen()) << "the same text again: handed over once the line has shown";
+    ScanReset();
+    ASSERT_EQ(1, ScanBegin(h1, &block));
+    const unsigned long written = WinapiCommLinesWritten(1);
+    EXPECT_EQ(SS_BUSY, ScanStep());
+    EXPECT_EQ(written + 1, WinapiCommLinesWritten(1)) << "the next request goes out at once";
+    for (int i = 0; i < 20 && ScanReplyOpen() == again; i++)
+        step();
+    EXPECT_EQ(0, ScanReplyOpen());
+    EXPECT_EQ(0, ScanReplyWithdrawn(again - 1, again));
+    for (int i = 0; i < 2000 && ScanState() == SS_BUSY; i++)
+        step();
+    ASSERT_EQ(SS_READY, ScanState());
+    EXPECT_FLOAT_EQ(2.0f, cell1);
+    ScanReset();
+    for (int i = 0; i < 50; i++)
+        step();
+
+    // Each reply doubled, the copy 16 ms after the reply began: 5 + 9
+    // characters (14.6 ms) after its request was heard the next request is
+    // heard, so the copy begins within two milliseconds after it.
+    Fault twice(FaultKind::Double, modsim::kAlways);
+    twice.delayMs = 16;
+    ASSERT_EQ(1, bus.InjectFault(1, twice));
+    cell0 = cell1 = 0.0f;
+    ASSERT_EQ(SS_READY, transact(h0));
+    EXPECT_FLOAT_EQ(1.0f, cell0);
+    const int first = ScanLatestReply();
+    ScanReset();
+    ASSERT_EQ(SS_READY, transact(h1));
+    const int copy = ScanLatestReply();
+    EXPECT_FLOAT_EQ(1.0f, cell1) << "the copy was whole first";
+    EXPECT_EQ(0, ScanReplyWithdrawn(first - 1, first)) << "#010's own reply";
+    ScanReset();
+    for (int i = 0; i < 20 && ScanReplyOpen() == copy; i++)
+        step();
+    EXPECT_EQ(0, ScanReplyOpen());
+    EXPECT_EQ(1, ScanReplyWithdrawn(first, copy)) << "the copy is never handed over";
+    EXPECT_EQ(1, MonitorHas("Reply withdrawn"));
+}
+
 // A write the port refuses takes the path of a time-out: repeated once, then
 // the no-reply text; it is shown once for the port, not at every attempt.
 TEST_F(Engine, AFailedWriteIsATimeOutShownOncePerPort) {

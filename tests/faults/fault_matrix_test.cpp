@@ -295,4 +295,69 @@ INSTANTIATE_TEST_SUITE_P(Faults, LateReplies, ::testing::ValuesIn(kLateReplies),
                              return std::string(info.param.name);
                          });
 
+// Thermocouple modules, the values of each channel its own: two on COM1
+// and a healthy one on COM2. From the second second on every reply of the
+// two on COM1 comes twice, the copy a few milliseconds behind (a copy of
+// one module's last reading lands on the other's first request). At 9600
+// baud a reply to a one-channel read and the next request take 14.6 ms, so
+// a copy 15 to 18 ms behind the reply's beginning begins right after the
+// next request was heard, ahead of the module's own answer, and is whole
+// first. Where it lands depends on how soon the host writes the next
+// request, so the rows place it from just before the next request is heard
+// to behind the answer. No copy becomes a reading, from the first one on,
+// and the healthy module measures on.
+class DoubledReplies : public FaultMatrix {};
+
+TEST_P(DoubledReplies, NoCopyBecomesAReadingFromTheFirstOn) {
+    Setup({1, 2}, 1500, 0);
+    AddModule(1, 1, "6018");
+    AddModule(1, 2, "6018");
+    AddModule(2, 1, "6018");
+    hostsim::Block* a = Block("A", 1, 1, 0x7);
+    hostsim::Block* b = Block("B", 1, 2, 0x3);
+    hostsim::Block* healthy = Block("Healthy", 2, 1, 0x3);
+    ASSERT_TRUE(a && b && healthy);
+    for (hostsim::Block* block : {a, b, healthy})
+        P(block)->Mess.Sample_Distance = 0.5;
+    const int delayMs = GetParam().delayMs;
+    const double kFrom = 1.0;
+    std::vector<Event> events = {{kFrom, [this, delayMs] {
+                                      for (int address : {1, 2}) {
+                                          Fault twice(FaultKind::Double, modsim::kAlways);
+                                          twice.delayMs = delayMs;
+                                          ASSERT_EQ(1, Port(1).InjectFault(address, twice));
+                                      }
+                                  }}};
+    hostsim::ExperimentResult r;
+    ASSERT_EQ(1, Run(4.0, events, &r)) << r.error;
+    if (getenv("FM_DEBUG"))
+        for (const modsim::LogEntry& e : Port(1).Log())
+            printf("BUS1 %.3f %s -> %s [%s]\n", e.timeS - offsets[1], e.line.c_str(),
+                   e.reply.c_str(), e.fault.c_str());
+    Check(r, a, 1, nullptr, 0.5);
+    Check(r, b, 1, nullptr, 0.5);
+    std::vector<double> times;
+    Check(r, healthy, 2, &times, 0.5);
+    EXPECT_TRUE(std::any_of(times.begin(), times.end(), [&](double t) { return t >= kFrom + 1.0; }))
+        << "the healthy block measures on";
+    size_t copies = 0;
+    for (const modsim::LogEntry& e : Port(1).Log())
+        copies += e.fault == "double";
+    EXPECT_GE(copies, 2u) << "replies came twice";
+}
+
+const FaultCase kDoubledReplies[] = {
+    {"Behind14ms", FaultKind::Double, 14, false, nullptr, false, 0, 0, nullptr, false},
+    {"Behind16ms", FaultKind::Double, 16, false, nullptr, false, 0, 0, nullptr, false},
+    {"Behind17ms", FaultKind::Double, 17, false, nullptr, false, 0, 0, nullptr, false},
+    {"Behind18ms", FaultKind::Double, 18, false, nullptr, false, 0, 0, nullptr, false},
+    {"Behind20ms", FaultKind::Double, 20, false, nullptr, false, 0, 0, nullptr, false},
+    {"Behind22ms", FaultKind::Double, 22, false, nullptr, false, 0, 0, nullptr, false},
+};
+
+INSTANTIATE_TEST_SUITE_P(Faults, DoubledReplies, ::testing::ValuesIn(kDoubledReplies),
+                         [](const ::testing::TestParamInfo<FaultCase>& info) {
+                             return std::string(info.param.name);
+                         });
+
 } // namespace

@@ -489,6 +489,112 @@ INSTANTIATE_TEST_SUITE_P(Loops, WrongReplies, ::testing::ValuesIn(kWrongReplies)
                              return std::string(info.param.name);
                          });
 
+// The row of a module giving every channel to a one-channel read, on a line
+// that the wrong replies fill: two 8-channel thermocouple blocks, A at
+// address 1 and B at address 2, every half second for 25 s at 9600 baud,
+// every third reply of A's module the whole module's eight values (58
+// characters where a reading has 9). B keeps what the line leaves it.
+//
+// The bound, from the characters on the line (one character is 10 bits,
+// 1.0417 ms at 9600):
+// - a reading is the request "#01N" and CR, 5 characters, and the reply
+//   ">+DDD.DD" and CR, 9: 14 characters;
+// - A's sweep: every third of its requests (repeats counted) gets 58
+//   characters and is asked again: with k repeats among 8 + k requests,
+//   k = (8 + k) / 3, so 4. 8 readings and 4 wrong replies of 5 + 58:
+//   8 x 14 + 4 x 63 = 364 characters, 12 exchanges; after each wrong reply
+//   the repeat waits until a line right behind it would have shown (one
+//   character and 2 ms): 379.2 + 12.2 ms;
+// - B's sweep: 8 x 14 = 112 characters, 8 exchanges: 116.7 ms;
+// - at every exchange the host takes a while to see the reply whole and
+//   write the next request: the processor's time, not the line's. The rig
+//   measures it from what the module heard (the median over the exchanges
+//   after a good reply, of the time between two requests less their reply's
+//   and the next request's characters) and counts it for each exchange: on
+//   a machine that runs 32-bit code natively about 1 ms, under qemu more;
+// - a block keeps the line for its whole sweep: within each half second of
+//   B, A's sweep may hold the line for its time, and B can use the rest.
+//   So B's least-served channel keeps at least (0.5 s - A's sweep) / B's
+//   sweep of its 50 samples, less one for the ends of the run. With 1 ms
+//   for the host: (500 - 404.2) / 125.2 = 0.77, 37 of 50.
+// Before the change B got 25 of 50: a sweep that ran into the next half
+// second cost B that half second for all its channels.
+class WrongRepliesOnAFullLine : public PollRig {};
+
+TEST_F(WrongRepliesOnAFullLine, TheNeighbourKeepsWhatTheLineLeavesIt) {
+    const double kSeconds = 25.0;
+    const double kDistance = 0.5;
+    BindWithTimeOut("Telvio.so", 1500);
+    Worksheet w = Worksheet::Of("thermocouples.wks", {"Oven"});
+    ASSERT_EQ(1u, w.blocks.size());
+    w.Set("Oven", "  name", "\"A\"");
+    w.Add(Worksheet::Of("thermocouples.wks", {"Oven"}));
+    w.Set("Oven", "  name", "\"B\"");
+    const std::pair<const char*, int> blocks[] = {{"A", 1}, {"B", 2}};
+    for (const auto& b : blocks) {
+        w.Set(b.first, "  outputs", "8");
+        w.Field(b.first, "Channel_Mask", "255");
+        w.Field(b.first, "Module_Address", std::to_string(b.second));
+        w.Field(b.first, "Sample_Distance", "0.5");
+        ASSERT_EQ(1, bus.AddModule(b.second, "6018", 0));
+        for (int c = 0; c < 8; c++)
+            ASSERT_EQ(1, bus.SetChannel(b.second, c, b.second * 10.0 + c));
+    }
+    w.ContinueAfterFailures();
+    std::string error;
+    ASSERT_EQ(1, hostsim::WorksheetFromText(w.Text(), &error)) << error;
+    Fault all(FaultKind::AllChannels, modsim::kAlways);
+    all.every = 3;
+    all.match = "#01";
+    hostsim::ExperimentResult r;
+    ASSERT_EQ(
+        1, RunUntil(kSeconds, {{0.0, [&] { ASSERT_EQ(1, bus.InjectFault(1, all)); }}}, nullptr, &r))
+        << r.error;
+    EXPECT_EQ(0, r.stoppedByPlugin);
+
+    // Every sample its own channel's, and the least-served channel of each.
+    size_t least[3] = {0, 0, 0};
+    for (const auto& b : blocks) {
+        hostsim::Block* block = Named(b.first);
+        ASSERT_NE(nullptr, block);
+        for (int c = 0; c < 8; c++) {
+            std::vector<hostsim::ReleasedBlock> got = experimenttest::Delivered(r, block, c);
+            for (const hostsim::ReleasedBlock& d : got) {
+                ASSERT_FALSE(d.samples.empty());
+                EXPECT_FLOAT_EQ(static_cast<float>(b.second * 10 + c), d.samples[0])
+                    << b.first << " " << c << " at " << d.time;
+            }
+            if (c == 0 || got.size() < least[b.second]) least[b.second] = got.size();
+        }
+    }
+
+    // The host's time at each exchange, from what the module heard.
+    const double kChar = 10.0 / 9600;
+    std::vector<double> host;
+    std::vector<modsim::LogEntry> log = bus.Log();
+    size_t wrong = 0;
+    for (size_t i = 0; i + 1 < log.size(); i++) {
+        wrong += log[i].fault == "all-channels";
+        if (log[i].line.rfind("#", 0) != 0 || log[i + 1].line.rfind("#", 0) != 0 ||
+            !log[i].fault.empty())
+            continue;
+        double wire = (log[i].reply.size() + log[i + 1].line.size() + 1) * kChar;
+        host.push_back(log[i + 1].timeS - log[i].timeS - wire);
+    }
+    ASSERT_GE(host.size(), 100u);
+    ASSERT_GE(wrong, 100u) << "wrong replies came";
+    std::nth_element(host.begin(), host.begin() + host.size() / 2, host.end());
+    const double turn = std::max(0.0, host[host.size() / 2]);
+    const double aSweep = 364 * kChar + 12 * turn + 4 * (kChar + 0.002);
+    const double bSweep = 112 * kChar + 8 * turn;
+    const double share = std::min(1.0, std::max(0.0, (kDistance - aSweep) / bSweep));
+    const double due = kSeconds / kDistance;
+    EXPECT_GE(least[2], floor(due * share) - 1)
+        << "B; the host took " << turn * 1000 << " ms an exchange, A's sweep " << aSweep * 1000
+        << " ms, B's " << bSweep * 1000 << " ms";
+    EXPECT_GE(least[1], 1u) << "A";
+}
+
 // A link that carries bytes faster than the port's rate (a virtual
 // null-modem pair, a USB device that ignores the rate): the simulated
 // modules answer as soon as they have read a request. Every block of each
