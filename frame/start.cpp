@@ -4,6 +4,7 @@
 #include "frame/fields.h"
 #include "frame/moduletest.h"
 #include "frame/modwatchdog.h"
+#include "frame/poll.h"
 #include "host/driver.h"
 #include "host/host.h"
 #include "host/numbers.h"
@@ -330,6 +331,8 @@ int TemplatePortBaud(const TemplateType* type, ModuleRecord* module) {
 }
 
 int TemplateStopMeasurement(ModuleRecord* module, const TemplateType* type) {
+    // The first block stopped hands over what the experiment still holds.
+    if (ScanListExists()) PollExperimentEnds();
     ScanListFree();
     CloseCom(TemplateCom(module, type)->Port_Number);
     MonitorExperimentStopped();

@@ -95,8 +95,8 @@ constexpr TemplateType type = {
 int Deliver(ModuleRecord* module, const TemplateType* type) {
     TemplateRuntime* rt = TemplateRuntimeOf(module);
     WORD mask = *TemplateMask(module, type) & TemplateChannelBits(type);
-    return DigitalDeliverImage(module, mask, *Image(module), rt->Next_Due, rt->Sample_Seconds,
-                               rt->Block_Samples);
+    return DigitalDeliverImage(module, module, mask, *Image(module), rt->Next_Due,
+                               rt->Sample_Seconds, rt->Block_Samples);
 }
 
 const TemplateSweepSteps sweepSteps = {nullptr, Deliver, nullptr, nullptr};

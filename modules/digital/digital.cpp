@@ -116,8 +116,8 @@ int DigitalAddDi16Read(ModuleRecord* module, const TemplateType*) {
 
 int DigitalDeliver(ModuleRecord* module, DWORD image) {
     const TemplateRuntime* rt = TemplateRuntimeOf(module);
-    return DigitalDeliverImage(module, Mask(module), image, rt->Next_Due, rt->Sample_Seconds,
-                               rt->Block_Samples);
+    return DigitalDeliverImage(module, module, Mask(module), image, rt->Next_Due,
+                               rt->Sample_Seconds, rt->Block_Samples);
 }
 
 int DigitalDeliver8(ModuleRecord* module, const TemplateType*) {
