@@ -42,8 +42,8 @@
 //   at once is taken as soon as it is whole, so the next request goes out
 //   at once; but one whose text is that of a reply the port gave lately
 //   (one of its last eight), and so may be a copy of it, is handed over
-//   (ScanReplyOpen; the poll policy holds its values until then) only once
-//   the line has shown whether a line follows it: silence at a look once
+//   (ScanRepliesVerdict; the poll policy holds its values until then) only
+//   once its port has shown whether a line follows it: silence at a look once
 //   the line has stayed quiet behind it as long as the reply took (at least
 //   a character and the port's lag), or the next request's reply, begun
 //   after that request was heard. Any other line withdraws it, as one of two

@@ -649,7 +649,15 @@ TEST_F(Experiment, ABlockThatCannotKeepItsDistanceSaysSoOnceAndStampsItsReadings
     EXPECT_GT(reached, 0.07);
     EXPECT_LT(reached, 0.3);
     hostsim::MonitorCounts counts;
+    counts.keepLines = true;
     ASSERT_EQ(1, hostsim::MonitorRead(&counts, false));
+    size_t skips = 0, slow = 0;
+    for (const std::string& l : counts.listed) {
+        skips += l.find("Fast: ") != std::string::npos && l.find(" skipped") != std::string::npos;
+        slow += l.find("Slow: ") != std::string::npos && l.find(" s > 0.01 s") != std::string::npos;
+    }
+    EXPECT_GE(skips, 1u) << "each skip noted";
+    EXPECT_EQ(1u, slow) << "the distance reached noted once";
     // A sweep: the time between two deliveries of the first channel, back to
     // back while the block is behind (the longest of them).
     std::vector<hostsim::ReleasedBlock> first = Delivered(r, a, 0);

@@ -140,6 +140,23 @@ class FaultMatrix : public FaultRig, public ::testing::WithParamInterface<FaultC
             channels += hostsim::BlockAt(i)->record.uOutputs;
         return distance + 2 * channels * exchange;
     }
+    // Every output of the block has a sample, read from its own channel, in
+    // every slot whose reading the run's end leaves time for.
+    void ExpectEverySlot(const hostsim::ExperimentResult& r, hostsim::Block* b, int port,
+                         double distance) {
+        const double lag = LagBound(b, distance);
+        for (UINT k = 0; k < b->record.uOutputs; k++) {
+            SCOPED_TRACE(std::string(b->record.szName) + " output " + std::to_string(k));
+            std::vector<double> times;
+            for (const Sample& s : Delivered(r, b, static_cast<int>(k), port))
+                times.push_back(s.time);
+            for (int slot = 0; slot * distance + lag < r.endTime; slot++)
+                EXPECT_EQ(1,
+                          std::count_if(times.begin(), times.end(),
+                                        [&](double t) { return fabs(t - slot * distance) < 1e-6; }))
+                    << "the slot at " << slot * distance;
+        }
+    }
     // Checks a block's samples on each output against the channel it reads;
     // answers how many it delivered.
     size_t Check(const hostsim::ExperimentResult& r, hostsim::Block* b, int port,
@@ -353,10 +370,35 @@ TEST_P(DoubledReplies, NoCopyBecomesAReadingFromTheFirstOn) {
                    e.reply.c_str(), e.fault.c_str());
     Check(r, a, 1, nullptr, 0.5);
     Check(r, b, 1, nullptr, 0.5);
-    std::vector<double> times;
-    Check(r, healthy, 2, &times, 0.5);
-    EXPECT_TRUE(std::any_of(times.begin(), times.end(), [&](double t) { return t >= kFrom + 1.0; }))
-        << "the healthy block measures on";
+    ExpectEverySlot(r, healthy, 2, 0.5);
+    size_t copies = 0;
+    for (const modsim::LogEntry& e : Port(1).Log())
+        copies += e.fault == "double";
+    EXPECT_GE(copies, 2u) << "replies came twice";
+}
+
+// The same onset on a line of its own: one block on COM1 whose module
+// doubles every reply 16 ms behind from the first second on, a healthy block
+// on COM2. A withdrawn copy costs only the values built on it: the healthy
+// block has every sample, the one of the onset's second included.
+TEST_F(FaultMatrix, ADoubledReplyOnOnePortCostsTheOtherPortNoSample) {
+    Setup({1, 2}, 1500, 0);
+    AddModule(1, 1, "6018");
+    AddModule(2, 1, "6018");
+    hostsim::Block* doubled = Block("Doubled", 1, 1, 0x7);
+    hostsim::Block* healthy = Block("Healthy", 2, 1, 0x3);
+    ASSERT_TRUE(doubled && healthy);
+    for (hostsim::Block* block : {doubled, healthy})
+        P(block)->Mess.Sample_Distance = 0.5;
+    std::vector<Event> events = {{1.0, [this] {
+                                      Fault twice(FaultKind::Double, modsim::kAlways);
+                                      twice.delayMs = 16;
+                                      ASSERT_EQ(1, Port(1).InjectFault(1, twice));
+                                  }}};
+    hostsim::ExperimentResult r;
+    ASSERT_EQ(1, Run(4.0, events, &r)) << r.error;
+    Check(r, doubled, 1, nullptr, 0.5);
+    ExpectEverySlot(r, healthy, 2, 0.5);
     size_t copies = 0;
     for (const modsim::LogEntry& e : Port(1).Log())
         copies += e.fault == "double";

@@ -278,6 +278,52 @@ TEST_P(Slots, EverySlotOfABlockBesideASlowSweepIsDelivered) {
     }
 }
 
+// The fast blocks alone on the line, asked for a sweep every 5 ms, which no
+// sweep of theirs fits: every loop says so, once, under the block's name
+// (the master's for a module presented as several blocks), and leaves out
+// the slots it cannot make; every sample it delivers is on a slot of its
+// own.
+TEST_P(Slots, ABlockThatCannotKeepItsIntervalAloneSaysSoOnce) {
+    PairCase c = GetParam();
+    const double kInterval = 0.005;
+    ASSERT_EQ(1, Load(c.plugin));
+    for (const auto& m : c.modules)
+        ASSERT_EQ(1, bus.AddModule(m.first, m.second, 0));
+    Worksheet w = Worksheet::Of(c.file, c.blocks);
+    ASSERT_EQ(c.blocks.size(), w.blocks.size());
+    for (const std::string& b : c.blocks)
+        w.Field(b, "Sample_Distance", std::to_string(kInterval));
+    for (const auto& i : c.inputs)
+        w.Set(c.blocks[0], i.first, i.second);
+    std::string error;
+    ASSERT_EQ(1, hostsim::WorksheetFromText(w.Text(), &error)) << error << "\n" << w.Text();
+    hostsim::ExperimentResult r;
+    ASSERT_EQ(1, Run(RealTime(2.0), &r)) << r.error;
+    ASSERT_EQ(0, r.stoppedByPlugin);
+
+    ASSERT_EQ(1u, hostsim::Warnings().size());
+    const hostsim::Warning& shown = hostsim::Warnings()[0];
+    EXPECT_EQ(c.blocks[0], shown.caption);
+    EXPECT_EQ(0u, shown.text.find(c.blocks[0] + ": the sample distance of 0.005 s cannot be kept; "
+                                                "the block reaches "))
+        << shown.text;
+    for (int i = 0; i < hostsim::BlockCount(); i++) {
+        hostsim::Block* b = hostsim::BlockAt(i);
+        const int outputs = static_cast<int>(b->record.uOutputs);
+        for (int k = 0; k < outputs; k++) {
+            SCOPED_TRACE(std::string(b->record.szName) + " output " + std::to_string(k));
+            std::set<long> slots;
+            for (const hostsim::ReleasedBlock& d : experimenttest::Delivered(r, b, k)) {
+                const long slot = lround(d.time / kInterval);
+                EXPECT_NEAR(d.time / kInterval, static_cast<double>(slot), 1e-6);
+                EXPECT_TRUE(slots.insert(slot).second) << "the slot at " << d.time << " twice";
+            }
+            EXPECT_GE(slots.size(), 2u);
+            EXPECT_LT(slots.size(), 2.0 / kInterval) << "the slots it cannot make are left out";
+        }
+    }
+}
+
 INSTANTIATE_TEST_SUITE_P(Loops, Slots, ::testing::ValuesIn(kPairs),
                          [](const ::testing::TestParamInfo<PairCase>& info) {
                              return std::string(info.param.name);
