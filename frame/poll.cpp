@@ -369,7 +369,6 @@ int HostHasRoom(ModuleRecord* module, int first, int count) {
 // stays: the replies are not looked at again while the host has no room.
 void HandOver() {
     int run = ScanListRun();
-
     while (heldCount > 0) {
         Held& h = held[heldFirst];
         if (h.run == run) {
