@@ -247,7 +247,7 @@ int MultiTaskResetCounter(const MultiTaskType* type, ModuleRecord* master) {
     if (!block || !(*TemplateMask(block, Frame(type)) & 2)) return 1;
     char text[TEMPLATE_QUERY_SIZE];
     snprintf(text, sizeof text, "@%02XCE", *TemplateAddress(master, Frame(type)) & 0xFF);
-    return TemplateSendAndExpect(Frame(type), master, text, '!',
+    return TemplateSendAndExpect(Frame(type), master, text, REPLY_ACK,
                                  MultiRuntimeOf(master)->Frame.Uses_Checksum, 0);
 }
 

@@ -62,7 +62,7 @@ int SetUpWatchdog(ModuleRecord* module, const TemplateType* type, int model) {
     int address = p->Module_Address & 0xFF;
     int safe = p->Mess.Watchdog_Value & 0xFF;
     WatchdogStep step;
-    WatchdogStepFormat(&step, '!', 0, "~%02X5%02X%02X", address, safe, safe);
+    WatchdogStepFormat(&step, REPLY_ACK, 0, "~%02X5%02X%02X", address, safe, safe);
     return ModuleWatchdog7000(type, module, TemplateRuntimeOf(module)->Uses_Checksum, address,
                               &p->Mess, 0, &step, 1, 10);
 }

@@ -246,7 +246,7 @@ int Configure(ModuleRecord* master, const TemplateType*, int) {
         if (inputs & p.bit) directions |= p.direction;
     char text[TEMPLATE_QUERY_SIZE];
     snprintf(text, sizeof text, "$%02XS%02X", ParamOf(master)->Module_Address & 0xFF, directions);
-    return TemplateSendAndExpect(&frame, master, text, '!', rt->Head.Frame.Uses_Checksum, 0);
+    return TemplateSendAndExpect(&frame, master, text, REPLY_ACK, rt->Head.Frame.Uses_Checksum, 0);
 }
 
 int AddRequests(ModuleRecord* master, const TemplateType*) {

@@ -31,8 +31,9 @@ struct ModelsCase {
     int multiBlock; // created through its creation dialog
     std::vector<const char*> accepted;
     std::vector<const char*> refused;
-    // The beginning of what the start shows for a negative model number.
-    const char* negative = kWrongModule;
+    // The beginning of what the start shows for a model reply that is no
+    // clean reply of the module.
+    const char* negative = kNoReply;
 };
 
 void PrintTo(const ModelsCase& c, std::ostream* os) {
@@ -174,8 +175,8 @@ TEST_P(Models, TheStartAndTheTestButtonTakeTheTypesModels) {
         EXPECT_EQ(0u, LastWarningText().find(kWrongModule)) << LastWarningText();
         EXPECT_EQ(std::string::npos, Test(b).find("Status: OKAY"));
     }
-    // A model number that is not one ("!AA-123"), refused by the start with
-    // the text of its type.
+    // A model reply that is no model number ("!AA-123"): the module gives no
+    // clean reply, and the start says so with the text of its type.
     SCOPED_TRACE("a negative number");
     Module("-123");
     EXPECT_EQ(0, StartAndStop(b));
