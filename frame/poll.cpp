@@ -189,14 +189,53 @@ double Round() {
     return round;
 }
 
-// The slots from `due` on were passed over: noted, and where no time-out or
-// failure explains it, shown once with the distance the block reaches.
-void Skipped(const PollBlock* block, BlockPoll* run, int missed, double due, int failed) {
+// The host's pauses: spans without a processing call of any block longer
+// than a host's cycle, the latest ones. A block held up by them was not held
+// up by its line.
+const double kPauseLeast = 0.05;
+const int kPauses = 16;
+struct Pause {
+    double end, length;
+};
+Pause pauses[kPauses];
+int pauseCount;
+int callRun;     // the experiment of the latest processing call
+double callTime; // and its time
+
+void NoteCall() {
+    const int run = ScanListRun();
+    const double now = Now();
+    if (callRun == run && now - callTime >= kPauseLeast)
+        pauses[pauseCount++ % kPauses] = {now, now - callTime};
+    if (callRun != run) pauseCount = 0;
+    callRun = run;
+    callTime = now;
+}
+
+// How long the host paused after experiment time `from`, in its longest
+// pause.
+double PausedSince(double from) {
+    double longest = 0.0;
+    for (int i = 0; i < kPauses && i < pauseCount; i++) {
+        double length = pauses[i].end - from;
+        if (length > pauses[i].length) length = pauses[i].length;
+        if (length > longest) longest = length;
+    }
+    return longest;
+}
+
+// The slots from `due` on were passed over, `late` behind the slot with a
+// round of the line `round`: noted, and where neither a time-out or failure
+// nor a pause of the host explains it, shown once with the distance the
+// block reaches.
+void Skipped(const PollBlock* block, BlockPoll* run, int missed, double due, double late,
+             double round, int failed) {
     run->skipped += missed;
     char note[32];
     snprintf(note, sizeof note, "%.12s: %d skipped", run->name, missed);
     MonitorNote(note);
     if (failed || ScanTroubleTime() >= due || run->paceShown || run->served <= 0) return;
+    if (late - PausedSince(due) <= block->interval + round) return;
     run->paceShown = 1;
     double reached = block->interval * (run->served + run->skipped) / run->served;
     snprintf(note, sizeof note, "Slow: %.2g s > %.2g s", reached, block->interval);
@@ -219,11 +258,13 @@ void PollSlot(const PollBlock* block, double* due, double origin) {
     if (!sameSweep) run->served++;
     const double step = block->interval;
     const double late = ScanRequestTime() - origin - *due;
-
-    if (step > 0.0 && late >= step && (failed || late > step + Round())) {
-        const int missed = static_cast<int>(floor(late / step));
-        Skipped(block, run, missed, *due + origin, failed);
-        *due += missed * step;
+    if (step > 0.0 && late >= step) {
+        const double round = Round();
+        if (failed || late > step + round) {
+            const int missed = static_cast<int>(floor(late / step));
+            Skipped(block, run, missed, *due + origin, late, round, failed);
+            *due += missed * step;
+        }
     }
     run->askedDue = due;
     run->askedValue = *due;
@@ -392,6 +433,7 @@ int PollStep() {
 }
 
 void PollHandOver() {
+    NoteCall();
     ScanLook();
     HandOver();
 }

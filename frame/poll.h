@@ -67,9 +67,10 @@ int PollDue(double due);
 // one interval beyond a round of the line, one turn of every block of the
 // experiment (each the longest of its latest turns without a time-out or a
 // failure), all that the round robin holds up a block whose line has room.
-// A skip is noted in the monitor; one that no time-out or failure on any
-// line explains means the line cannot carry every block's sweeps, and is
-// shown once with the sample distance the block reaches. Asked when a reply
+// A skip is noted in the monitor; one that neither a time-out or failure on
+// any line nor a pause of the host (no processing call for a while)
+// explains means the line cannot carry every block's sweeps, and is shown
+// once with the sample distance the block reaches. Asked when a reply
 // of the sweep came, and judged at the moment its request went out (`due` on
 // a clock that begins at experiment time `origin`): a due time unchanged
 // since the block asked last is the same sweep, which only a failure

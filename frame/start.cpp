@@ -219,10 +219,12 @@ int TemplateStartMeasurementWith(const TemplateType* type, ModuleRecord* module,
         if (!SilentModule(type, module)) return 0;
     } else {
         if (found == TEMPLATE_MODULE_REFUSED) {
-            UINT id = model == -1                              ? IDS_MODULE_NO_REPLY
-                      : model < 0 && type->start.badNumberText ? type->start.badNumberText
-                      : model == -2                            ? IDS_USES_CHECKSUMS
-                                                               : IDS_WRONG_MODULE;
+            // A model reply that came broken names no model: the module
+            // cannot be worked with.
+            if (model == -1) return StartFailed(module, IDS_COMM_PROBLEM, 1);
+            UINT id = model < 0 && type->start.badNumberText ? type->start.badNumberText
+                      : model == -2                          ? IDS_USES_CHECKSUMS
+                                                             : IDS_WRONG_MODULE;
             int refuses = type->start.wrong == TEMPLATE_WRONG_FAIL;
             return StartFailed(module, id, !refuses);
         }

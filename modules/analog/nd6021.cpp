@@ -189,6 +189,9 @@ int Start(ModuleRecord* module) {
             return ChannelFailed(module, IDS_ND6021_NO_REPLY, i, 0);
         if (found == TEMPLATE_MODULE_UNREADABLE)
             return TemplateStartFailed(module, IDS_REPLY_UNREADABLE, 1);
+        // A model reply that came broken names no model.
+        if (found == TEMPLATE_MODULE_REFUSED && models[i] == -1)
+            return TemplateStartFailed(module, IDS_COMM_PROBLEM, 1);
         if (found == TEMPLATE_MODULE_REFUSED)
             return ChannelFailed(
                 module, models[i] < 0 ? IDS_ND6021_NO_REPLY : IDS_ND6021_WRONG_MODULE, i, 1);

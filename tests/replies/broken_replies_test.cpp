@@ -364,14 +364,14 @@ const StartCase kStarts[] = {
      "$01F",
      {{"Watchdog_On", "1"}}},
     // "$AAM": "!AA" and the model's digits. Cut, another module's, or the
-    // probe's reply doubled onto it, it names no model: the module gives no
-    // clean reply.
+    // probe's reply doubled onto it, it names no model: the communication
+    // problem.
     {"ModelCut", "alarm.wks", "Tank", 1, "$01M", 0, Broken(modsim::FaultKind::CutShort, 3), "!01\r",
-     nullptr, "Module does not reply!"},
+     nullptr},
     {"ModelOfAnotherModule", "alarm.wks", "Tank", 1, "$01M", 0,
-     Broken(modsim::FaultKind::OtherAddress), "!026011\r", nullptr, "Module does not reply!"},
+     Broken(modsim::FaultKind::OtherAddress), "!026011\r", nullptr},
     {"ModelDoubled", "alarm.wks", "Tank", 1, "$012", 0, Doubled(kCopyMs), "!010E0600\r", nullptr,
-     "Module does not reply!", "$01M"},
+     nullptr, "$01M"},
     // Acknowledgements "!AA": cut, another module's, another reply's copy.
     {"AcknowledgementCut", "alarm.wks", "Tank", 1, "~011", 0,
      Broken(modsim::FaultKind::CutShort, 1), "!\r", nullptr},
