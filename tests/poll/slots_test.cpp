@@ -246,6 +246,12 @@ TEST_P(Slots, EverySlotOfABlockBesideASlowSweepIsDelivered) {
                 EXPECT_LE(d.releasedAt, d.time + (room ? lag : interval + 2 * lag) + paused)
                     << "read late for its slot at " << d.time << ", the host paused " << paused;
             }
+            if (getenv("SLOTS_DEBUG")) {
+                long due = 0;
+                while (due * interval < r.endTime - lag)
+                    due++;
+                printf("%s output %d: %zu of %ld slots\n", b->record.szName, k, slots.size(), due);
+            }
             if (!room) continue;
             for (long s = 0; s * interval < r.endTime - lag; s++) {
                 const double at = s * interval;

@@ -456,7 +456,8 @@ TEST_F(Thermocouple, AModuleRefusingItsConfigurationStopsTheExperiment) {
 }
 
 // A start reply that carries the address of another module is no answer of
-// this one: the probe, the name and the configuration read alike.
+// this one: the probe finds no module; the name and the configuration, read
+// of a module that answered the probe, are a communication problem.
 TEST_F(Thermocouple, AStartReplyFromAnotherAddressFailsTheStart) {
     Module();
     struct Case {
@@ -468,8 +469,7 @@ TEST_F(Thermocouple, AStartReplyFromAnotherAddressFailsTheStart) {
     } cases[] = {
         {"probe", "$012", "020E0600", 0,
          "Module does not reply!\n\267 Connected ?\n\267 Switched on ?"},
-        {"name", "$01M", "026018", 0,
-         "Module does not reply!\n\267 Connected ?\n\267 Switched on ?"},
+        {"name", "$01M", "026018", 0, "Communication problem with this module occured."},
         {"configuration", "$012", "020E0600", 1, "Communication problem with this module occured."},
     };
     for (const Case& c : cases) {
