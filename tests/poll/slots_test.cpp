@@ -16,8 +16,8 @@
 // machine), a slot may be skipped; then only what holds at any rate is
 // checked: every sample on its slot, none twice, the lag bounded. A host
 // that makes no processing call for a while (a loaded machine holds it up)
-// adds that pause to the lag, and a pause longer than the fast block's
-// interval may cost the slots around it.
+// adds its pauses to the lag, and pauses longer than the fast block's
+// interval in all may cost the slots around them.
 #include "bus_fixture.h"
 #include "example_worksheet.h"
 #include "line_time.h"
@@ -180,12 +180,12 @@ class Slots : public telviotest::BusTest, public ::testing::WithParamInterface<P
         if (now - lastCycle > 0.01) pauses.push_back({lastCycle, now});
         lastCycle = now;
     }
-    // The longest pause that overlaps [from, to].
+    // How long the host paused within [from, to], all its pauses there.
     double PausedWithin(double from, double to) const {
-        double longest = 0.0;
+        double paused = 0.0;
         for (const Pause& p : pauses)
-            if (p.to >= from && p.from <= to) longest = std::max(longest, p.to - p.from);
-        return longest;
+            paused += std::max(0.0, std::min(p.to, to) - std::max(p.from, from));
+        return paused;
     }
 
     double offset = 0.0;
