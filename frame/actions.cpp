@@ -4,6 +4,7 @@
 
 #include "host/driver.h"
 #include "host/host.h"
+#include "serial/replies.h"
 #include "serial/sercomm.h"
 
 #include <stdio.h>
@@ -95,7 +96,9 @@ int SendQueuedActions(ModuleRecord* module, ActionQueue* queue, const ActionTarg
             snprintf(text, sizeof text, "%.*s", ACTION_COMMAND_CHARS, lines[i]);
             double begun = CurrentExperimentTime(1);
             int result = QueryCom(target->port, text, sizeof text, target->checksum, 0);
-            if (result == COM_OK && text[0] == '!') continue;
+            // Taken: "!AA" from this module, whole; another module's, a cut
+            // or a doubled line is no acknowledgement.
+            if (ReplyAnswers(lines[i], text, result, REPLY_ACK, -1)) continue;
             if (PollQueryFailed(target->poll, target->port, target->address, result, begun) ==
                 POLL_STOPPED) {
                 ActionQueueClear(queue);

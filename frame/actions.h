@@ -79,10 +79,11 @@ struct ActionTarget {
 };
 
 // Sends every queued code, oldest first, each command with a blocking query
-// whose reply must begin with '!'. A command that fails is reported with its
-// own error text through the block's poll policy, and the next is sent;
-// once the policy has stopped the experiment nothing more is sent, the queue
-// is emptied and the answer is 0. Otherwise 1.
+// whose reply must be the acknowledgement "!AA" of the module addressed. A
+// command that fails is reported with its own error text through the
+// block's poll policy, and the next is sent; once the policy has stopped the
+// experiment nothing more is sent, the queue is emptied and the answer is 0.
+// Otherwise 1.
 int SendQueuedActions(ModuleRecord* module, ActionQueue* queue, const ActionTarget* target,
                       ActionCommandsProc commands);
 

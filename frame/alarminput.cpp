@@ -65,27 +65,25 @@ void ResetRuntime(ModuleRecord* module) {
     rt->Frame.Uses_Checksum = 0;
 }
 
-int Send(const AlarmInputType* alarm, ModuleRecord* module, char* text, int waitMs) {
-    return TemplateSendAndExpect(&alarm->type, module, text, '!',
+// A start command whose reply has the form of `kind`: the acknowledgement
+// "!AA" of a setting, or what a read answers.
+int Send(const AlarmInputType* alarm, ModuleRecord* module, char* text, int kind, int waitMs) {
+    return TemplateSendAndExpect(&alarm->type, module, text, kind,
                                  RuntimeOf(module)->Frame.Uses_Checksum, waitMs);
 }
 
-// A reply without the form of its kind is no reply.
-int ReplyIs(ModuleRecord* module, const char* text, int kind) {
-    if (ReplyOfKind(text, kind, ParamOf(module)->Module_Address)) return 1;
-    return TemplateStepFailed(module, IDS_COMM_PROBLEM);
-}
-
-// The module's high or low alarm limit, as the block holds it;
-// -100000.0 when it does not say.
-double ReadAlarmLimit(ModuleRecord* module, char which) {
-    ND6011_Param* p = ParamOf(module);
-    char text[30];
-    snprintf(text, sizeof text, "@%02XR%c", p->Module_Address & 0xFF, which);
-    int result =
-        QueryCom(p->Com.Port_Number, text, sizeof text, RuntimeOf(module)->Frame.Uses_Checksum, 0);
-    if (result != COM_OK || text[0] != '!' || strlen(text) < 4) return -100000.0;
-    return ParseNumber(text + 3);
+// The module's high ('H') or low alarm limit into *held, as the block holds
+// it; 0 when the module does not say it in a whole reply of its own ("!AA"
+// and the limit with its six decimals), and the block's limit is then
+// written.
+int ReadAlarmLimit(const AlarmInputType* alarm, ModuleRecord* module, char which, double* held) {
+    char text[TEMPLATE_QUERY_SIZE];
+    snprintf(text, sizeof text, "@%02XR%c", ParamOf(module)->Module_Address & 0xFF, which);
+    if (!TemplateQuery(&alarm->type, module, text, REPLY_ALARM_LIMIT, -1,
+                       RuntimeOf(module)->Frame.Uses_Checksum, 0))
+        return 0;
+    *held = ParseNumber(text + 3);
+    return 1;
 }
 
 // The limit as the module takes it, as the block holds it: with the range's
@@ -115,12 +113,12 @@ int LimitCommand(ModuleRecord* module, const AlarmRange* range, char which, doub
 // Reads a limit and writes the block's when the module's differs.
 int ConfigureLimit(const AlarmInputType* alarm, ModuleRecord* module, const AlarmRange* range,
                    char which, double limit) {
-    double held = ReadAlarmLimit(module, which);
-    if (NearlyEqual(limit, held, 0.00001)) return 1;
+    double held = 0.0;
+    if (ReadAlarmLimit(alarm, module, which, &held) && NearlyEqual(limit, held, 0.00001)) return 1;
     char text[TEMPLATE_QUERY_SIZE];
     if (!LimitCommand(module, range, which, limit, text, sizeof text))
         return TemplateStepFailed(module, IDS_BAD_ALARM);
-    return Send(alarm, module, text, 2000);
+    return Send(alarm, module, text, REPLY_ACK, 2000);
 }
 
 int Kind(ModuleRecord* module, int output) {
@@ -319,36 +317,36 @@ int AlarmInputConfigure(ModuleRecord* module, const TemplateType* type, int) {
     const int a = p->Module_Address & 0xFF;
     if (FAMILY_XX03 || (FAMILY_TELV && alarm->preambleInTelv)) {
         snprintf(text, sizeof text, "~%02X1", a);
-        if (!Send(alarm, module, text, 0)) return 0;
+        if (!Send(alarm, module, text, REPLY_ACK, 0)) return 0;
     }
     // "!AATTCCFF": the type code after the address.
     snprintf(text, sizeof text, "$%02X2", a);
-    if (!Send(alarm, module, text, 0)) return 0;
+    if (!Send(alarm, module, text, REPLY_CONFIGURATION, 0)) return 0;
     BYTE code = 0;
     if (!ReplyByte(text, REPLY_CONFIGURATION, a, 3, &code))
         return TemplateStepFailed(module, IDS_COMM_PROBLEM);
     if (code != (p->Range & 0xFF)) {
         snprintf(text, sizeof text, "%%%02X%02X%02X%02X%02X", a, a, p->Range & 0xFF,
                  TemplatePortBaud(&alarm->type, module) + 3, checksum ? 0x40 : 0);
-        if (!Send(alarm, module, text, 7000)) return 0;
+        if (!Send(alarm, module, text, REPLY_ACK, 7000)) return 0;
     }
     // "!AAMOOII": the alarm mode, '0' off, '1' momentary, '2' latched.
     snprintf(text, sizeof text, "@%02XDI", a);
-    if (!Send(alarm, module, text, 0) || !ReplyIs(module, text, SCAN_DIO_READ)) return 0;
+    if (!Send(alarm, module, text, SCAN_DIO_READ, 0)) return 0;
     char mode = text[3];
     if (!p->Alarm_On) {
         if (mode == '0') return 1;
         snprintf(text, sizeof text, "@%02XDA", a);
-        return Send(alarm, module, text, 2000);
+        return Send(alarm, module, text, REPLY_ACK, 2000);
     }
     if (mode != (p->Alarm_Latched ? '2' : '1')) {
         snprintf(text, sizeof text, "@%02XEA%c", a, p->Alarm_Latched ? 'L' : 'M');
-        if (!Send(alarm, module, text, 2000)) return 0;
+        if (!Send(alarm, module, text, REPLY_ACK, 2000)) return 0;
     }
     if (!ConfigureLimit(alarm, module, range, 'H', p->Alarm_High)) return 0;
     if (!ConfigureLimit(alarm, module, range, 'L', p->Alarm_Low)) return 0;
     snprintf(text, sizeof text, "@%02XCA", a);
-    return Send(alarm, module, text, 0);
+    return Send(alarm, module, text, REPLY_ACK, 0);
 }
 
 int AlarmInputAddRequests(ModuleRecord* module, const TemplateType*) {
@@ -390,7 +388,7 @@ int AlarmInputFinish(ModuleRecord* module, const TemplateType* type, int model) 
     // The counter starts from 0.
     if (p->Channel_Mask & kCounterBit) {
         snprintf(text, sizeof text, "@%02XCE", a);
-        if (!Send(alarm, module, text, 0)) return 0;
+        if (!Send(alarm, module, text, REPLY_ACK, 0)) return 0;
     }
     const int safe = p->Mess.Watchdog_Value & 0xFF;
     if (model != 0 && model == alarm->model6000) {
@@ -401,7 +399,7 @@ int AlarmInputFinish(ModuleRecord* module, const TemplateType* type, int model) 
     }
     if ((model != 0 && model == alarm->model7000) || (alarm->telvWatchdog7000 && FAMILY_TELV)) {
         WatchdogStep step;
-        WatchdogStepFormat(&step, '!', 0, "~%02X5%02X%02X", a, safe, safe);
+        WatchdogStepFormat(&step, REPLY_ACK, 0, "~%02X5%02X%02X", a, safe, safe);
         return ModuleWatchdog7000(&alarm->type, module, checksum, a, &p->Mess, 0, &step, 1, 10);
     }
     return 1;

@@ -21,16 +21,21 @@ int Checksum(const TemplateType* type, ModuleRecord* module) {
     return *TemplateUsesChecksum(type, module);
 }
 
-int Send(const TemplateType* type, ModuleRecord* module, char* text, int waitMs) {
-    return TemplateSendAndExpect(type, module, text, '!', Checksum(type, module), waitMs);
+// A start command whose reply has the form of `kind`, naming `channel` where
+// the form does (-1: none).
+int Send(const TemplateType* type, ModuleRecord* module, char* text, int kind, int channel,
+         int waitMs) {
+    return TemplateSendAndExpectChannel(type, module, text, kind, channel, Checksum(type, module),
+                                        waitMs);
 }
 
-// The byte of the two hexadecimal digits at `at` of a reply of `kind` to a
-// request that named `channel` (-1: none); a reply without the form of its
-// kind is a communication problem.
-int ReadByte(const TemplateType* type, ModuleRecord* module, const char* reply, int kind,
-             int channel, size_t at, BYTE* out) {
-    if (ReplyChannelByte(reply, kind, Address(type, module), channel, at, out)) return 1;
+// Sends the read `text` and takes the byte of the two hexadecimal digits at
+// `at` of its reply of `kind` about `channel` (-1: none); a reply without
+// that form is a communication problem.
+int ReadByte(const TemplateType* type, ModuleRecord* module, char* text, int kind, int channel,
+             size_t at, int waitMs, BYTE* out) {
+    if (!Send(type, module, text, kind, channel, waitMs)) return 0;
+    if (ReplyChannelByte(text, kind, Address(type, module), channel, at, out)) return 1;
     return TemplateStepFailed(module, IDS_COMM_PROBLEM);
 }
 
@@ -96,9 +101,8 @@ int AnalogAddModuleRead(ModuleRecord* module, const TemplateType* type, int j, i
 int AnalogReadModuleType(const TemplateType* type, ModuleRecord* module, BYTE* code) {
     char text[TEMPLATE_QUERY_SIZE];
     snprintf(text, sizeof text, "$%02X2", Address(type, module));
-    if (!Send(type, module, text, 0)) return 0;
     // "!AATTCCFF": the type code is the two digits after the address.
-    return ReadByte(type, module, text, REPLY_CONFIGURATION, -1, 3, code);
+    return ReadByte(type, module, text, REPLY_CONFIGURATION, -1, 3, 0, code);
 }
 
 int AnalogSetConfiguration(const TemplateType* type, ModuleRecord* module, int code, int waitMs) {
@@ -107,7 +111,7 @@ int AnalogSetConfiguration(const TemplateType* type, ModuleRecord* module, int c
     char text[TEMPLATE_QUERY_SIZE];
     snprintf(text, sizeof text, "%%%02X%02X%02X%02X%02X", address, address, code & 0xFF, baud + 3,
              Checksum(type, module) ? 0x40 : 0);
-    return Send(type, module, text, waitMs);
+    return Send(type, module, text, REPLY_ACK, -1, waitMs);
 }
 
 int AnalogConfigureModuleType(const TemplateType* type, ModuleRecord* module, int code) {
@@ -127,10 +131,9 @@ int AnalogConfigureModuleChoice(const TemplateType* type, ModuleRecord* module, 
 int AnalogReadChannelType(const TemplateType* type, ModuleRecord* module, int channel, BYTE* code) {
     char text[TEMPLATE_QUERY_SIZE];
     snprintf(text, sizeof text, "$%02X8C%01X", Address(type, module), channel & 0xF);
-    if (!Send(type, module, text, 0)) return 0;
     // "!AACnRtt": the code follows the channel, which must be the one asked:
     // another channel's code is no answer to this question.
-    return ReadByte(type, module, text, REPLY_CHANNEL_TYPE, channel & 0xF, 6, code);
+    return ReadByte(type, module, text, REPLY_CHANNEL_TYPE, channel & 0xF, 6, 0, code);
 }
 
 int AnalogSetChannelType(const TemplateType* type, ModuleRecord* module, int channel, int code,
@@ -138,7 +141,7 @@ int AnalogSetChannelType(const TemplateType* type, ModuleRecord* module, int cha
     char text[TEMPLATE_QUERY_SIZE];
     snprintf(text, sizeof text, "$%02X7C%01XR%02X", Address(type, module), channel & 0xF,
              code & 0xFF);
-    return Send(type, module, text, waitMs);
+    return Send(type, module, text, REPLY_ACK, -1, waitMs);
 }
 
 int AnalogConfigureChannelType(const TemplateType* type, ModuleRecord* module, int channel,
@@ -153,12 +156,11 @@ int AnalogReadChannelEnable(const TemplateType* type, ModuleRecord* module, BYTE
                             int waitMs) {
     char text[TEMPLATE_QUERY_SIZE];
     snprintf(text, sizeof text, "$%02X6", Address(type, module));
-    if (!Send(type, module, text, waitMs)) return 0;
-    return ReadByte(type, module, text, REPLY_CHANNEL_ENABLE, -1, 3, mask);
+    return ReadByte(type, module, text, REPLY_CHANNEL_ENABLE, -1, 3, waitMs, mask);
 }
 
 int AnalogSetChannelEnable(const TemplateType* type, ModuleRecord* module, int mask, int waitMs) {
     char text[TEMPLATE_QUERY_SIZE];
     snprintf(text, sizeof text, "$%02X5%02X", Address(type, module), mask & 0xFF);
-    return Send(type, module, text, waitMs);
+    return Send(type, module, text, REPLY_ACK, -1, waitMs);
 }

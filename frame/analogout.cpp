@@ -74,7 +74,7 @@ int AoConfigure(const TemplateType* type, ModuleRecord* module, int address, int
     const int a = address & 0xFF;
     char text[TEMPLATE_QUERY_SIZE];
     snprintf(text, sizeof text, "$%02X2", a);
-    if (!TemplateSendAndExpect(type, module, text, '!', checksum, 0)) return 0;
+    if (!TemplateSendAndExpect(type, module, text, REPLY_CONFIGURATION, checksum, 0)) return 0;
     // "!AATTCCFF": the type code after the address, the data format last.
     BYTE code = 0;
     BYTE format = 0;
@@ -84,7 +84,7 @@ int AoConfigure(const TemplateType* type, ModuleRecord* module, int address, int
     if (code == (typeCode & 0xFF) && format == (dataFormat & 0xFF)) return 1;
     snprintf(text, sizeof text, "%%%02X%02X%02X%02X%02X", a, a, typeCode & 0xFF,
              TemplatePortBaud(type, module) + 3, dataFormat & 0xFF);
-    return TemplateSendAndExpect(type, module, text, '!', checksum, 0);
+    return TemplateSendAndExpect(type, module, text, REPLY_ACK, checksum, 0);
 }
 
 int AoSafetyCode6021(int range, float value) {
@@ -122,8 +122,8 @@ int AoWatchdog7000Channels(const TemplateType* type, ModuleRecord* module, int c
     for (int n = 0; watch->Watchdog_On && n < channels && n < TEMPLATE_CHANNELS; n++) {
         char value[NUMBER_TEXT_SIZE];
         FormatDouble(value, sizeof value, format, (mask >> n) & 1 ? values[n] : 0.0);
-        WatchdogStepFormat(&steps[count++], '>', 0, "#%02X%c%s", a, '0' + n, value);
-        WatchdogStepFormat(&steps[count++], '!', 10, "~%02X5%c", a, '0' + n);
+        WatchdogStepFormat(&steps[count++], REPLY_ACK_OUTPUT, 0, "#%02X%c%s", a, '0' + n, value);
+        WatchdogStepFormat(&steps[count++], REPLY_ACK, 10, "~%02X5%c", a, '0' + n);
     }
     return ModuleWatchdog7000(type, module, checksum, a, watch, WATCHDOG7_CLEAR_FIRST, steps, count,
                               10);

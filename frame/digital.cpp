@@ -19,13 +19,13 @@ int LineSet(DWORD image, int line) {
 
 } // namespace
 
-int DigitalDeliverImage(ModuleRecord* module, WORD mask, DWORD image, double time,
-                        double sampleDistance, WORD samples) {
+int DigitalDeliverImage(ModuleRecord* source, ModuleRecord* module, WORD mask, DWORD image,
+                        double time, double sampleDistance, WORD samples) {
     const int outputs = Count(module->uOutputs);
     float levels[TEMPLATE_CHANNELS];
     for (int j = 0; j < outputs; j++)
         levels[j] = LineSet(image, TemplateChannelOfOutput(mask, j)) ? DIGITAL_HIGH : DIGITAL_LOW;
-    return PollDeliver(module, 0, outputs, levels, time, sampleDistance, samples);
+    return PollDeliverFrom(source, module, 0, outputs, levels, time, sampleDistance, samples);
 }
 
 int DigitalLineOn(float sample) {

@@ -25,9 +25,10 @@
 // none for one of them, nothing is released and the answer is 0 (the image
 // is delivered at a later call). Otherwise each block gets `samples`
 // samples, the time `time` and the sample distance `sampleDistance`, and is
-// released; 1.
-int DigitalDeliverImage(ModuleRecord* module, WORD mask, DWORD image, double time,
-                        double sampleDistance, WORD samples);
+// released; 1. The image came from the replies to the requests of `source`:
+// the block, or the master of its hardware module.
+int DigitalDeliverImage(ModuleRecord* source, ModuleRecord* module, WORD mask, DWORD image,
+                        double time, double sampleDistance, WORD samples);
 
 // 1 when a host sample switches a line on: strictly above 1.5; equal, below
 // or not a number switch it off.

@@ -68,10 +68,9 @@ int BeginRequest(const TemplateType* type, ModuleRecord* module, const PollBlock
 }
 
 // The idle turn of the loops with one due time: the policy's idle turn, the
-// type's idle step, the due time, then the request `handle`. A module that
-// waits for its retry is asked nothing, the host's queued actions
-// included. 1 when a request was begun; otherwise 0 and the procedure's
-// answer in *answer.
+// type's idle step, the due time, then the request `handle`. A module that waits for its retry is
+// asked nothing, the host's queued actions included. 1 when a request was begun; otherwise 0 and
+// the procedure's answer in *answer.
 int IdleTurn(const TemplateType* type, ModuleRecord* module, TemplateRuntime* rt,
              const PollBlock* poll, int handle, const TemplateChannelSteps* channel,
              const TemplateSweepSteps* sweep, int* answer) {
@@ -116,15 +115,6 @@ float ValueOf(ModuleRecord* module, const TemplateChannelSteps* steps, int j) {
     return scan ? scan->Channel_Value : 0.0f;
 }
 
-// The sweep of a block that reads its channels one request each has ended:
-// the next is due one interval after the slot it began in.
-void SweepEnded(ModuleRecord* module, TemplateRuntime* rt) {
-    rt->Channel_Index = 0;
-    rt->Next_Due = PollSweepStamp(module, rt->Next_Due) + rt->Poll_Interval;
-    PollSweepBegun(module);
-    PollSweepEnded(module, rt->Poll_Interval);
-}
-
 } // namespace
 
 int TemplateProcessInputs(const TemplateType* type, ModuleRecord* module) {
@@ -143,39 +133,31 @@ int TemplateProcessChannels(const TemplateType* type, ModuleRecord* module,
         if (rt->Channel_Index < 0 || rt->Channel_Index >= outputs) rt->Channel_Index = 0;
         int ch = rt->Channel_Index;
         if (state == SS_IDLE) {
-            // A channel that already has a reading in the slot it would be
-            // stamped with now is passed over.
-            if (outputs > 0 && PollDue(rt->Next_Due) && !rt->Error_Waiting) {
-                double stamp = rt->Next_Due;
-                PollSkipMissed(&stamp, CurrentExperimentTime(1), rt->Poll_Interval);
-                if (PollChannelHasSlot(module, ch, stamp)) {
-                    if (++rt->Channel_Index < outputs) continue;
-                    SweepEnded(module, rt);
-                    ModuleTableNext();
-                    return 1;
-                }
-            }
             int answer = 0;
             int handle = outputs > 0 ? RequestOf(module, steps, ch) : -1;
             if (IdleTurn(type, module, rt, &poll, handle, steps, nullptr, &answer)) continue;
             return answer;
         }
         if (state != SS_READY) return OtherState(state, &poll);
-        // One reply may serve the outputs that follow; a value that finds no
-        // data block waits for a later call, the reply still ready.
         PollAnswered(&poll);
-        PollCatchUp(module, &rt->Next_Due, rt->Poll_Interval);
-        for (;;) {
-            if (!Deliver(module, ch, rt->Next_Due, rt->Sample_Seconds, rt->Block_Samples,
-                         ValueOf(module, steps, ch)))
-                return 0;
-            PollChannelStamped(module, ch, rt->Next_Due);
-            rt->Channel_Index++;
-            if (rt->Channel_Index >= outputs) SweepEnded(module, rt);
-            if (rt->Channel_Index == 0 || !steps || !steps->sameReply ||
-                !steps->sameReply(module, ch))
-                break;
-            ch = rt->Channel_Index;
+        PollSlot(&poll, &rt->Next_Due, 0.0);
+        // One reply may serve the outputs that follow: delivered together,
+        // or, without the host's data blocks, all waiting for a later call,
+        // the reply still ready.
+        float values[TEMPLATE_CHANNELS];
+        int count = 0;
+        do
+            values[count] = ValueOf(module, steps, ch + count);
+        while (++count < outputs - ch && count < TEMPLATE_CHANNELS && steps && steps->sameReply &&
+               steps->sameReply(module, ch + count - 1));
+        if (!PollDeliver(module, ch, count, values, rt->Next_Due, rt->Sample_Seconds,
+                         rt->Block_Samples))
+            return 0;
+        rt->Channel_Index += count;
+        if (rt->Channel_Index >= outputs) {
+            // The sweep is over: the next is due one interval on.
+            rt->Channel_Index = 0;
+            rt->Next_Due += rt->Poll_Interval;
         }
         ScanReset();
         if (rt->Channel_Index > 0) continue;
@@ -226,10 +208,8 @@ int TemplateProcessChannelsDue(const TemplateType* type, ModuleRecord* module) {
         }
         if (state != SS_READY) return OtherState(state, &poll);
         PollAnswered(&poll);
-        // A reading requested later than one interval after its due time is
-        // stamped with the latest due time before the request: the sweeps
-        // missed meanwhile show as a gap, not as readings taken later.
-        PollSkipMissed(&rt->Channel_Due[p], ScanRequestTime() - rt->Start_Time, rt->Poll_Interval);
+        // Each channel's reading is a sweep of its own.
+        PollSlot(&poll, &rt->Channel_Due[p], rt->Start_Time);
         if (!Deliver(module, p, rt->Channel_Due[p], rt->Sample_Seconds, rt->Block_Samples,
                      scan ? scan->Channel_Value : 0.0f))
             return 0;
@@ -259,13 +239,12 @@ int TemplateProcessSweep(const TemplateType* type, ModuleRecord* module,
         }
         if (state != SS_READY) return OtherState(state, &poll);
         PollAnswered(&poll);
-        // The type delivers with the sweep's time: caught up first, unless
-        // its due time moves on by one interval per request whatever the
-        // time. A value the host has no room for yet stays ready.
-        if (!(steps && steps->keepDue)) PollCatchUp(module, &rt->Next_Due, rt->Poll_Interval);
+        // The type delivers with the sweep's slot, unless its due time moves
+        // on by one interval per request whatever the time. A value the
+        // host has no room for yet stays ready.
+        if (!(steps && steps->keepDue)) PollSlot(&poll, &rt->Next_Due, 0.0);
         if (steps && steps->ready && !steps->ready(module, type)) return 0;
         rt->Next_Due += rt->Poll_Interval;
-        PollSweepEnded(module, rt->Poll_Interval);
         ScanReset();
         ModuleTableNext();
         return 1;
@@ -388,16 +367,14 @@ int TemplateProcessWrites(const TemplateType* type, ModuleRecord* module,
             int input = InputOfRequest(module, PollInFlight(&poll));
             // A retry outside the cycle leaves the cycle where it was.
             int inCycle = input == rt->Channel_Index;
-            // A write that went out late skips the cycles it missed.
-            if (inCycle)
-                PollCatchUpOn(module, DueTime(due, input), rt->Poll_Interval, DueOrigin(due));
+            // The cycle's slot, or the input's with a due time of its own.
+            if (inCycle) PollSlot(&poll, DueTime(due, input), DueOrigin(due));
             if (input >= 0 && steps->written) steps->written(module, input);
             ScanReset();
             answer = 1;
             if (!inCycle) continue;
             if (due.perInput) *DueTime(due, input) += rt->Poll_Interval;
             if (NextInput(due, inputs)) continue;
-            PollSweepEnded(module, rt->Poll_Interval);
             ModuleTableNext();
             return 1;
         }

@@ -26,9 +26,9 @@ struct TemplateSweepSteps {
     // The request was begun (it goes out in this call). May be null.
     void (*begun)(ModuleRecord* module, const TemplateType* type);
     // 1: the due time moves on by one poll interval per completed request,
-    // however late it was (an output that writes only on change writes a
-    // change at once when its due time has passed); 0: a late request skips
-    // the sweeps it missed.
+    // whatever the time (an output that writes only on change writes a
+    // change at once when its due time has passed); 0: the sweep takes the
+    // slot the poll policy gives it (PollSlot).
     int keepDue = 0;
 };
 

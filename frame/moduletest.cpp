@@ -2,6 +2,7 @@
 #include "frame/moduletest.h"
 #include "host/driver.h"
 #include "host/host.h"
+#include "serial/replies.h"
 #include "serial/sercomm.h"
 
 #include "resource.h"
@@ -36,38 +37,31 @@ int Query(int port, const char* command, char* buffer, int size, int checksum) {
     return QueryCom(port, buffer, size, checksum, 0);
 }
 
-// A query of the probe; notes in *unreadable a reply that came but could not
-// be read: a line too long for the buffer (what came of it is left there) or
-// one whose checksum fails.
-int ProbeQuery(int port, const char* command, char* reply, int size, int checksum,
+// A reply that names another module than the one at `address`.
+int OtherModule(const char* reply, int address) {
+    BYTE named = 0;
+    return (reply[0] == '!' || reply[0] == '?') &&
+           ParseHexByteAt(reply, strlen(reply), 1, &named) && named != address;
+}
+
+// A query of the probe: COM_OK for the module's configuration ("!AATTCCFF")
+// or its refusal ("?AA"), COM_TIMEOUT when no whole line came, COM_FAILED for
+// anything else. Notes in *unreadable a line of this module that came but
+// could not be read: cut short or otherwise out of form, too long for the
+// buffer (what came of it is left there), with a wrong checksum. Another
+// module's answer is none from this one.
+int ProbeQuery(int port, int address, const char* command, char* reply, int size, int checksum,
                int* unreadable) {
     int result = Query(port, command, reply, size, checksum);
-    // Another module's answer is none from this one.
-    if ((result == COM_OK || result == COM_CHECKSUM) && !ReplyFromAddress(command, reply)) {
-        reply[0] = 0;
-        return COM_FAILED;
-    }
-    if (result == COM_CHECKSUM || (result == COM_FAILED && reply[0] != 0)) *unreadable = 1;
-    return result;
+    if (ReplyAnswers(command, reply, result, REPLY_CONFIGURATION, -1) ||
+        ReplyAnswers(command, reply, result, REPLY_REFUSED, -1))
+        return COM_OK;
+    if (result == COM_TIMEOUT) return COM_TIMEOUT;
+    if (!OtherModule(reply, address) && (result != COM_FAILED || reply[0] != 0)) *unreadable = 1;
+    return COM_FAILED;
 }
 
 } // namespace
-
-int ReplyAddressOf(const char* command) {
-    if (command == nullptr || strlen(command) < 4) return -1;
-    BYTE address = 0;
-    size_t length = strlen(command);
-    if (command[0] == '%') return ParseHexByteAt(command, length, 3, &address) ? address : -1;
-    if (command[0] != '$' || !strchr("2MF", command[3]) || command[4]) return -1;
-    return ParseHexByteAt(command, length, 1, &address) ? address : -1;
-}
-
-int ReplyFromAddress(const char* command, const char* reply) {
-    int address = ReplyAddressOf(command);
-    if (address < 0 || reply == nullptr || (reply[0] != '!' && reply[0] != '?')) return 1;
-    BYTE answered = 0;
-    return ParseHexByteAt(reply, strlen(reply), 1, &answered) && answered == address;
-}
 
 void SetInputChannelsFromMask(ModuleRecord* module, WORD mask) {
     if (module) ChannelsFromMask(module->aiInputChannel, module->uInputs, mask);
@@ -82,11 +76,13 @@ int ProbeChecksum(int port, int address) {
     snprintf(command, sizeof command, "$%02X2", address & 0xFF);
     char reply[20];
     int unreadable = 0;
-    int result = ProbeQuery(port, command, reply, sizeof reply, 0, &unreadable);
-    if (result != COM_OK) result = ProbeQuery(port, command, reply, sizeof reply, 0, &unreadable);
+    int result = ProbeQuery(port, address, command, reply, sizeof reply, 0, &unreadable);
+    if (result != COM_OK)
+        result = ProbeQuery(port, address, command, reply, sizeof reply, 0, &unreadable);
     if (result == COM_OK && reply[0] != '?') return PROBE_PLAIN;
-    result = ProbeQuery(port, command, reply, sizeof reply, 1, &unreadable);
-    if (result != COM_OK) result = ProbeQuery(port, command, reply, sizeof reply, 1, &unreadable);
+    result = ProbeQuery(port, address, command, reply, sizeof reply, 1, &unreadable);
+    if (result != COM_OK)
+        result = ProbeQuery(port, address, command, reply, sizeof reply, 1, &unreadable);
     if (result == COM_OK) return PROBE_CHECKSUMS;
     return unreadable ? PROBE_UNREADABLE : PROBE_NO_REPLY;
 }
@@ -95,13 +91,17 @@ int ReadModuleName(int port, int address, int checksum) {
     char command[8];
     snprintf(command, sizeof command, "$%02XM", address & 0xFF);
     char reply[30];
-    // Only a clean reply names the model: a checksum error is no number.
-    if (!ReplyMatches(reply, Query(port, command, reply, sizeof reply, checksum), '!')) return 0;
-    if (!ReplyFromAddress(command, reply)) return -1;
-    reply[8] = 0;
-    if (strlen(reply) < 4) return 0;
-    int model = atoi(reply + 3);
-    return model > 99999 ? -2 : model;
+    int result = Query(port, command, reply, sizeof reply, checksum);
+    if (ReplyAnswers(command, reply, result, REPLY_MODEL, -1)) return atoi(reply + 3);
+    // A module that names no model: it does not answer, refuses the command
+    // ("?AA") or answers with a line of another kind than a '!' reply.
+    if (result == COM_TIMEOUT && reply[0] == 0) return 0;
+    if (ReplyAnswers(command, reply, result, REPLY_REFUSED, -1)) return 0;
+    if (result == COM_OK && reply[0] != '!' && reply[0] != '?') return 0;
+    // Anything else came, but is no clean reply of this module: a '!' reply
+    // cut short, of another module or of another question, a wrong
+    // checksum, a line too long or never ended.
+    return -1;
 }
 
 int ModelAccepted(const int* models, int count, int model) {

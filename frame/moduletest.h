@@ -14,14 +14,6 @@
 void SetInputChannelsFromMask(ModuleRecord* module, WORD mask);
 void SetOutputChannelsFromMask(ModuleRecord* module, WORD mask);
 
-// The address a reply to the command carries: the module's own for "$AA2",
-// "$AAM" and "$AAF", the new one NN for "%AANN..."; -1 when the reply to the
-// command carries none.
-int ReplyAddressOf(const char* command);
-// 1 when the reply carries the address its command asked, or none; 0 for a
-// reply from another module.
-int ReplyFromAddress(const char* command, const char* reply);
-
 // Answers of ProbeChecksum.
 enum {
     PROBE_UNREADABLE = -1, // a reply came, but none could be read (too long, endless, bad checksum)
@@ -30,8 +22,12 @@ enum {
     PROBE_PLAIN = 2,     // it does not
 };
 int ProbeChecksum(int port, int address);
-// The model number the module reports; 0 without a clean reply, -1 for a
-// reply from another address, -2 for a number above 99999.
+// The model number the module reports ("!AA" and four or five digits); 0
+// when it names none (no answer, its refusal "?AA", or a line that is no
+// '!' reply); -1 when something came that is no clean reply of this module
+// (a '!' reply cut short, of another module or of another question, a
+// wrong checksum, a line too long or never ended). The starts show -2, a
+// number above 99999, as the checksum question; no whole reply gives it.
 int ReadModuleName(int port, int address, int checksum);
 // An entry of a type's accepted models that stands for every model number
 // ending in `number` over its last `digits` digits (2 or 3): the modules

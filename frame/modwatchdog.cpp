@@ -4,6 +4,7 @@
 #include "frame/fields.h"
 #include "frame/start.h"
 #include "serial/modtable.h"
+#include "serial/replies.h"
 #include "serial/watchdog.h"
 
 #include "resource.h"
@@ -20,11 +21,11 @@ int SendStep(const TemplateType* type, ModuleRecord* module, int checksum,
     memcpy(text, step.text, sizeof text);
     text[sizeof text - 1] = 0;
     if (text[0] == 0) return TemplateStepFailed(module, IDS_COMM_PROBLEM);
-    return TemplateSendAndExpect(type, module, text, step.expected, checksum, step.waitMs);
+    return TemplateSendAndExpect(type, module, text, step.kind, checksum, step.waitMs);
 }
 
-int FormatStep(WatchdogStep* step, char expected, int waitMs, const char* format, va_list args) {
-    step->expected = expected;
+int FormatStep(WatchdogStep* step, int kind, int waitMs, const char* format, va_list args) {
+    step->kind = kind;
     step->waitMs = waitMs;
     int n = vsnprintf(step->text, sizeof step->text, format, args);
     if (n < 0 || n >= static_cast<int>(sizeof step->text)) {
@@ -110,20 +111,20 @@ int WatchdogTimeoutCode(int seconds, int unitMs) {
     return static_cast<int>(t);
 }
 
-int WatchdogStepFormat(WatchdogStep* step, char expected, int waitMs, const char* format, ...) {
+int WatchdogStepFormat(WatchdogStep* step, int kind, int waitMs, const char* format, ...) {
     va_list args;
     va_start(args, format);
-    int ok = FormatStep(step, expected, waitMs, format, args);
+    int ok = FormatStep(step, kind, waitMs, format, args);
     va_end(args);
     return ok;
 }
 
-int WatchdogCommand(const TemplateType* type, ModuleRecord* module, int checksum, char expected,
+int WatchdogCommand(const TemplateType* type, ModuleRecord* module, int checksum, int kind,
                     int waitMs, const char* format, ...) {
     WatchdogStep step;
     va_list args;
     va_start(args, format);
-    FormatStep(&step, expected, waitMs, format, args);
+    FormatStep(&step, kind, waitMs, format, args);
     va_end(args);
     return SendStep(type, module, checksum, step);
 }
@@ -132,7 +133,7 @@ int Watchdog6000Code(const TemplateType* type, ModuleRecord* module, int checksu
                      int seconds, int* code) {
     char text[TEMPLATE_QUERY_SIZE];
     snprintf(text, sizeof text, "$%02XF", address & 0xFF);
-    if (!TemplateSendAndExpect(type, module, text, '!', checksum, 0)) return 0;
+    if (!TemplateSendAndExpect(type, module, text, REPLY_FIRMWARE, checksum, 0)) return 0;
     *code = WatchdogTimeoutCode(seconds, text[4] == '1' ? 53 : 100);
     return 1;
 }
@@ -143,12 +144,12 @@ int ModuleWatchdog6000(const TemplateType* type, ModuleRecord* module, int check
     const int a = address & 0xFF;
     if (!ModuleWatchdogOwner(type, module, a)) return 1;
     if (!watch->Watchdog_On)
-        return WatchdogCommand(type, module, checksum, '!', offWaitMs, "~%02X20%s", a,
+        return WatchdogCommand(type, module, checksum, REPLY_ACK, offWaitMs, "~%02X20%s", a,
                                offTail ? offTail : "");
     Arm(type, module, watch);
     int code = 0;
     if (!Watchdog6000Code(type, module, checksum, a, watch->Watchdog_Time, &code)) return 0;
-    return WatchdogCommand(type, module, checksum, '!', onWaitMs, "~%02X21%02X%s", a, code,
+    return WatchdogCommand(type, module, checksum, REPLY_ACK, onWaitMs, "~%02X21%02X%s", a, code,
                            onSafe ? onSafe : "");
 }
 
@@ -158,20 +159,20 @@ int ModuleWatchdog7000(const TemplateType* type, ModuleRecord* module, int check
     const int a = address & 0xFF;
     if (!ModuleWatchdogOwner(type, module, a)) return 1;
     if ((flags & WATCHDOG7_CLEAR_FIRST) &&
-        !WatchdogCommand(type, module, checksum, '!', 0, "~%02X1", a)) {
+        !WatchdogCommand(type, module, checksum, REPLY_ACK, 0, "~%02X1", a)) {
         return 0;
     }
     if (!watch->Watchdog_On)
-        return WatchdogCommand(type, module, checksum, '!', offWaitMs, "~%02X3000", a);
+        return WatchdogCommand(type, module, checksum, REPLY_ACK, offWaitMs, "~%02X3000", a);
     Arm(type, module, watch);
     const int code = WatchdogTimeoutCode(watch->Watchdog_Time, 100);
     if ((flags & WATCHDOG7_TIMEOUT_FIRST) &&
-        !WatchdogCommand(type, module, checksum, '!', 0, "~%02X31%02X", a, code)) {
+        !WatchdogCommand(type, module, checksum, REPLY_ACK, 0, "~%02X31%02X", a, code)) {
         return 0;
     }
     for (int i = 0; i < safeCount; i++)
         if (!SendStep(type, module, checksum, safe[i])) return 0;
     if (!(flags & WATCHDOG7_TIMEOUT_FIRST))
-        return WatchdogCommand(type, module, checksum, '!', 0, "~%02X31%02X", a, code);
+        return WatchdogCommand(type, module, checksum, REPLY_ACK, 0, "~%02X31%02X", a, code);
     return 1;
 }

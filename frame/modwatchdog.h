@@ -1,6 +1,6 @@
 // The modules' own output watchdogs: the command sequences a block's start
 // sends to set them up, in the two forms of the module series. Every command
-// goes through TemplateSendAndExpect; the first one answered otherwise stops
+// goes through TemplateSendAndExpect; the first one answered out of form stops
 // the experiment, shows the communication problem and ends the sequence.
 // While a module's watchdog is on, its port's keep-alive ("~**") is armed
 // with WatchdogArm before the module is told.
@@ -30,52 +30,55 @@ void ModuleWatchdogStopped(ModuleRecord* module);
 int WatchdogTimeoutCode(int seconds, int unitMs);
 
 // One command, formatted into the query buffer and sent after the wait; 1
-// when the reply begins with `expected`. A command that does not fit the
-// buffer is not sent: the start fails as for a wrong reply.
-int WatchdogCommand(const TemplateType* type, ModuleRecord* module, int checksum, char expected,
+// when the reply has the form of `kind` (REPLY_ACK "!AA", REPLY_ACK_OUTPUT
+// ">"). A command that does not fit the buffer is not sent: the start fails
+// as for a wrong reply.
+int WatchdogCommand(const TemplateType* type, ModuleRecord* module, int checksum, int kind,
                     int waitMs, const char* format, ...) __attribute__((format(printf, 6, 7)));
 
-// A 6000-series module's time base: "$AAF", reply '!'; a fifth character '1'
-// means units of 53 ms, anything else units of 100 ms. *code gets the
-// time-out code for `seconds`; 0 when the query failed.
+// A 6000-series module's time base: "$AAF", answered with "!AA" and the
+// firmware; its fifth character '1' means units of 53 ms, anything else units
+// of 100 ms. *code gets the time-out code for `seconds`; 0 when the query
+// failed or its reply has not that form (the start then fails: no time-out
+// is sent in units the module may not count in).
 int Watchdog6000Code(const TemplateType* type, ModuleRecord* module, int checksum, int address,
                      int seconds, int* code);
 
-// A prepared command of a sequence: its text (without address formatting),
-// the first character of the reply it expects and the wait before it.
+// A prepared command of a sequence: its text, the form of the reply it
+// expects (REPLY_ACK, REPLY_ACK_OUTPUT) and the wait before it.
 struct WatchdogStep {
     char text[TEMPLATE_QUERY_SIZE];
-    char expected;
+    int kind;
     int waitMs;
 };
 // Formats a step; 0 when the text does not fit (the step is then empty and
 // fails when sent).
-int WatchdogStepFormat(WatchdogStep* step, char expected, int waitMs, const char* format, ...)
+int WatchdogStepFormat(WatchdogStep* step, int kind, int waitMs, const char* format, ...)
     __attribute__((format(printf, 4, 5)));
 
 // The 6000-series sequence (nothing for a block that does not own the
 // module's watchdog), by `watch` (the settings the port's keep-alive is
 // armed with: Watchdog_On and Watchdog_Time):
 //   on:  WatchdogArm(port, watch), the time base ("$AAF"), then
-//        "~AA21" + time-out code (two hexadecimal digits) + `onSafe`, reply '!',
-//        after `onWaitMs`
-//   off: "~AA20" + `offTail`, reply '!', after `offWaitMs`
+//        "~AA21" + time-out code (two hexadecimal digits) + `onSafe`, reply
+//        "!AA", after `onWaitMs`
+//   off: "~AA20" + `offTail`, reply "!AA", after `offWaitMs`
 int ModuleWatchdog6000(const TemplateType* type, ModuleRecord* module, int checksum, int address,
                        const MessParam* watch, const char* onSafe, int onWaitMs,
                        const char* offTail, int offWaitMs);
 
 // Flags of the 7000-series sequence.
 enum {
-    WATCHDOG7_CLEAR_FIRST = 1,   // "~AA1" (reply '!') opens the sequence, on and off
+    WATCHDOG7_CLEAR_FIRST = 1,   // "~AA1" (reply "!AA") opens the sequence, on and off
     WATCHDOG7_TIMEOUT_FIRST = 2, // "~AA31TT" goes before the safe-value steps
 };
 // The 7000-series sequence (nothing for a block that does not own the
 // module's watchdog):
 //   ("~AA1" with WATCHDOG7_CLEAR_FIRST)
 //   on:  WatchdogArm(port, watch), the `safe` steps in order and
-//        "~AA31" + time-out code in units of 100 ms, reply '!' (before the
+//        "~AA31" + time-out code in units of 100 ms, reply "!AA" (before the
 //        safe steps with WATCHDOG7_TIMEOUT_FIRST)
-//   off: "~AA3000", reply '!', after `offWaitMs`
+//   off: "~AA3000", reply "!AA", after `offWaitMs`
 int ModuleWatchdog7000(const TemplateType* type, ModuleRecord* module, int checksum, int address,
                        const MessParam* watch, int flags, const WatchdogStep* safe, int safeCount,
                        int offWaitMs);

@@ -399,10 +399,11 @@ int MultiProcess(const MultiBlockType* type, ModuleRecord* module,
     return 1;
 }
 
-int MultiDeliver(ModuleRecord* module, const float* values, int count, double time) {
+int MultiDeliver(ModuleRecord* master, ModuleRecord* module, const float* values, int count,
+                 double time) {
     const TemplateRuntime* timing = &MultiRuntimeOf(module)->Frame;
-    return PollDeliver(module, 0, count, values, time, timing->Sample_Seconds,
-                       timing->Block_Samples);
+    return PollDeliverFrom(master, module, 0, count, values, time, timing->Sample_Seconds,
+                           timing->Block_Samples);
 }
 
 DWORD MultiTakeChannels(ModuleRecord* module, WORD mask, DWORD* image) {

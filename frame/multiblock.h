@@ -186,8 +186,10 @@ int MultiProcess(const MultiBlockType* type, ModuleRecord* module,
 // Fills output j's data block with values[j] in every sample, the time and
 // the block's own sample distance and count. The data blocks of every output
 // are taken first: when the host has none for one of them nothing is
-// released and the answer is 0 (the values wait for a later call).
-int MultiDeliver(ModuleRecord* module, const float* values, int count, double time);
+// released and the answer is 0 (the values wait for a later call). The
+// values came from the replies to the requests of `master`.
+int MultiDeliver(ModuleRecord* master, ModuleRecord* module, const float* values, int count,
+                 double time);
 // The host's newest values of the block's inputs into `image` by the
 // digital image engine (bit c for channel c, the channel of input k the
 // k-th set bit of `mask`); the channels that got a value.

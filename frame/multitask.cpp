@@ -70,13 +70,9 @@ int NextTask(const MultiTaskType* type, ModuleRecord* master, MultiTaskState* st
     for (int guard = 0; guard < MULTI_TASK_SLOTS; guard++) {
         *code = MultiCurrentTask(st);
         if (*code == 0) return 0;
-        double now = CurrentExperimentTime(1);
         switch (KindOf(type, *code)) {
         case kAnalog:
             if (!PollDue(st->AI_Next_Due)) break;
-            // A round begun late skips the rounds it missed: its data are
-            // stamped within one interval of their reading.
-            PollSkipMissed(&st->AI_Next_Due, now, rt->Frame.Poll_Interval);
             st->AI_Stamp = st->AI_Next_Due;
             st->AI_Next_Due += rt->Frame.Poll_Interval;
             *handle = type->request(master, *code, 0);
@@ -88,7 +84,6 @@ int NextTask(const MultiTaskType* type, ModuleRecord* master, MultiTaskState* st
             if (!PollDue(st->Input_Next_Due)) break;
             st->Inputs_Begun |= KindOf(type, *code) == kDigital ? 1 : 2;
             if ((st->Inputs_Begun & st->Input_Mask) == st->Input_Mask) {
-                PollSkipMissed(&st->Input_Next_Due, now, rt->Frame.Poll_Interval);
                 st->Input_Stamp = st->Input_Next_Due;
                 st->Input_Next_Due += rt->Frame.Poll_Interval;
                 st->Inputs_Begun = 0;
@@ -105,18 +100,34 @@ int NextTask(const MultiTaskType* type, ModuleRecord* master, MultiTaskState* st
     return 0;
 }
 
-void Completed(const MultiTaskType* type, ModuleRecord* master, MultiTaskState* st) {
+// A round's data carry its slot, asked at the reply of the request the
+// round's stamp was taken at: its first analog read, or the last read begun of
+// its digital input and counter; the next round is due one interval on.
+void Slot(const PollBlock* poll, double* stamp, double* next) {
+    PollSlot(poll, stamp, 0.0);
+    *next = *stamp + poll->interval;
+}
+
+void Completed(const MultiTaskType* type, ModuleRecord* master, const PollBlock* poll,
+               MultiTaskState* st) {
     int code = st->In_Flight;
     st->In_Flight = 0;
     switch (KindOf(type, code)) {
     case kAnalog:
+        if (st->AI_Cursor == 0) Slot(poll, &st->AI_Stamp, &st->AI_Next_Due);
         if (++st->AI_Cursor >= type->analogReads(master)) {
             st->AI_Cursor = 0;
             st->AI_Ready = 1;
         }
         break;
-    case kCounter: st->Counter_Ready = 1; break;
-    case kDigital: st->DI_Ready = 1; break;
+    case kCounter:
+    case kDigital:
+        if (st->Inputs_Begun == 0) Slot(poll, &st->Input_Stamp, &st->Input_Next_Due);
+        if (KindOf(type, code) == kCounter)
+            st->Counter_Ready = 1;
+        else
+            st->DI_Ready = 1;
+        break;
     case kExcitation:
     case kOutput: break;
     default: ShowInternalError("Impossible case", __FILE__, __LINE__); break;
@@ -236,7 +247,7 @@ int MultiTaskResetCounter(const MultiTaskType* type, ModuleRecord* master) {
     if (!block || !(*TemplateMask(block, Frame(type)) & 2)) return 1;
     char text[TEMPLATE_QUERY_SIZE];
     snprintf(text, sizeof text, "@%02XCE", *TemplateAddress(master, Frame(type)) & 0xFF);
-    return TemplateSendAndExpect(Frame(type), master, text, '!',
+    return TemplateSendAndExpect(Frame(type), master, text, REPLY_ACK,
                                  MultiRuntimeOf(master)->Frame.Uses_Checksum, 0);
 }
 
@@ -260,7 +271,7 @@ void MultiTaskHardwareIO(const MultiTaskType* type, ModuleRecord* master) {
         case SS_READY:
             PollAnswered(&poll);
             ScanReset();
-            Completed(type, master, st);
+            Completed(type, master, &poll, st);
             continue;
         case SS_IDLE: break;
         default: return;
@@ -299,7 +310,7 @@ void MultiTaskAnalogInput(const MultiTaskType* type, ModuleRecord* module) {
         for (int k = 0; k < outputs; k++)
             values[k] = type->analogValue(master, module, k);
         // Without the host's data blocks the round waits, not read again.
-        if (!MultiDeliver(module, values, outputs, st->AI_Stamp)) return;
+        if (!MultiDeliver(master, module, values, outputs, st->AI_Stamp)) return;
         st->AI_Ready = 0;
     }
     MultiAddTask(st, type->codes.excitation);
@@ -329,7 +340,7 @@ void MultiTaskDigitalInput(const MultiTaskType* type, ModuleRecord* module) {
     int n = 0;
     if (digital) values[n++] = type->digitalInput(master) ? 5.0f : 0.0f;
     if (counter) values[n++] = static_cast<float>(type->eventCount(master));
-    if (!MultiDeliver(module, values, n, st->Input_Stamp)) return;
+    if (!MultiDeliver(master, module, values, n, st->Input_Stamp)) return;
     if (digital) {
         st->DI_Ready = 0;
         MultiAddTask(st, type->codes.digital);

@@ -29,6 +29,9 @@ struct ModuleSlot {
     int shown;      // its failure has been shown in this experiment
 };
 
+// The latest turns a block's length is judged by.
+const int kTurns = 8;
+
 // What the policy keeps of a block for the experiment it runs in. An entry
 // of another experiment is free.
 struct BlockPoll {
@@ -37,19 +40,25 @@ struct BlockPoll {
     int handle; // the request begun last
     int port;   // and its module
     int address;
-    double begun;      // experiment time it was begun
-    int lateInSweep;   // this sweep skipped sweeps it was too late for
-    int failedInSweep; // a transaction of this sweep failed
-    int lateSweeps;    // sweeps in a row that were late
-    int paceShown;
-    double lateSince; // the end of the sweep before them
-    double lastSweepEnd;
+    double begun; // experiment time it was begun
     char name[16];
     ModuleSlot modules[kModules];
-    int deliveredUpTo;       // the latest reply taken at its previous delivery
-    double stamps[kModules]; // each output's latest stamp; -1 none
-    int sweepStamped;        // a stamp was given in the sweep under way
-    double sweepStamp;       // the first of them
+    int deliveredUpTo; // the latest reply taken at its previous delivery
+    // Its turns: one is the requests it begins while the round robin gives
+    // it the engine, from the first one's begin to the last reply.
+    int inTurn;
+    int turn; // ModuleTableTurns() of the turn
+    double turnBegun, turnAnswered;
+    int turnTroubled;     // a time-out or failure in it
+    double turns[kTurns]; // the lengths of its latest turns without one
+    int turnCount;
+    // Its sweeps: the due time asked last, which it was, and what the sweeps
+    // made of their slots.
+    const double* askedDue;
+    double askedValue;
+    int failedSinceAsked; // a transaction of the block failed since
+    int served, skipped;  // slots its sweeps were stamped with, and passed over
+    int paceShown;
 };
 
 BlockPoll blocks[MODULE_TABLE_SIZE];
@@ -74,8 +83,6 @@ BlockPoll* RunOf(ModuleRecord* module) {
     snprintf(free->name, sizeof free->name, "%.*s", static_cast<int>(sizeof module->szName),
              module->szName);
     free->deliveredUpTo = ScanLatestReply();
-    for (double& s : free->stamps)
-        s = -1.0;
     return free;
 }
 
@@ -121,7 +128,8 @@ int Failure(const PollBlock* block, BlockPoll* run, int port, int address, int h
     char text[SCAN_ERROR_TEXT_SIZE];
     snprintf(text, sizeof text, "%s", ScanErrorText());
     ScanErrorAction(block->settings, block->errorWaiting, block->resumeTime);
-    run->failedInSweep = 1;
+    run->failedSinceAsked = 1;
+    run->turnTroubled = 1;
     if (block->settings && block->settings->Error_Stop) return POLL_STOPPED;
     ModuleSlot* slot = SlotOf(run, port, address, 1);
     if (!slot->shown) {
@@ -153,46 +161,113 @@ int PollDue(double due) {
     return Now() >= due;
 }
 
-int PollSkipMissed(double* due, double when, double step) {
-    if (!(step > 0.0)) return 0;
-    double late = when - *due;
-    if (!(late >= step)) return 0;
-    *due += floor(late / step) * step;
-    return 1;
+namespace {
+
+// The block's turn is over: its length counts when it had a reply and no
+// time-out or failure.
+void EndTurn(BlockPoll* run) {
+    if (!run->inTurn) return;
+    run->inTurn = 0;
+    if (run->turnTroubled || run->turnAnswered < run->turnBegun) return;
+    run->turns[run->turnCount++ % kTurns] = run->turnAnswered - run->turnBegun;
 }
 
-void PollCatchUp(ModuleRecord* module, double* due, double interval) {
-    PollCatchUpOn(module, due, interval, 0.0);
-}
-
-void PollCatchUpOn(ModuleRecord* module, double* due, double interval, double origin) {
-    if (PollSkipMissed(due, ScanRequestTime() - origin, interval)) RunOf(module)->lateInSweep = 1;
-}
-
-void PollSweepEnded(ModuleRecord* module, double interval) {
-    BlockPoll* run = RunOf(module);
-    double now = Now();
-    if (run->lateInSweep && !run->failedInSweep) {
-        if (run->lateSweeps == 0) run->lateSince = run->lastSweepEnd;
-        run->lateSweeps++;
-        if (run->lateSweeps >= 3 && !run->paceShown) {
-            run->paceShown = 1;
-            double reached = (now - run->lateSince) / run->lateSweeps;
-            char note[32];
-            snprintf(note, sizeof note, "Slow: %.2g s > %.2g s", reached, interval);
-            MonitorNote(note);
-            char text[160];
-            snprintf(text, sizeof text,
-                     "%s: the sample distance of %.3g s cannot be kept; the block reaches %.3g s.",
-                     run->name, interval, reached);
-            ShowWarning(run->name, text);
-        }
-    } else {
-        run->lateSweeps = 0;
+// A round of the line: the longest of the latest turns of every block of the
+// experiment, summed.
+double Round() {
+    const int run = ScanListRun();
+    const int turn = ModuleTableTurns();
+    double round = 0.0;
+    for (BlockPoll& b : blocks) {
+        if (b.run != run || !b.module) continue;
+        if (b.inTurn && b.turn != turn) EndTurn(&b);
+        double longest = 0.0;
+        for (int i = 0; i < kTurns && i < b.turnCount; i++)
+            if (b.turns[i] > longest) longest = b.turns[i];
+        round += longest;
     }
-    run->lateInSweep = 0;
-    run->failedInSweep = 0;
-    run->lastSweepEnd = now;
+    return round;
+}
+
+// The host's pauses: spans without a processing call of any block longer
+// than a host's cycle, the latest ones. A block held up by them was not held
+// up by its line.
+const double kPauseLeast = 0.05;
+const int kPauses = 16;
+struct Pause {
+    double end, length;
+};
+Pause pauses[kPauses];
+int pauseCount;
+int callRun;     // the experiment of the latest processing call
+double callTime; // and its time
+
+void NoteCall() {
+    const int run = ScanListRun();
+    const double now = Now();
+    if (callRun == run && now - callTime >= kPauseLeast)
+        pauses[pauseCount++ % kPauses] = {now, now - callTime};
+    if (callRun != run) pauseCount = 0;
+    callRun = run;
+    callTime = now;
+}
+
+// How long the host paused after experiment time `from`, in its longest
+// pause.
+double PausedSince(double from) {
+    double longest = 0.0;
+    for (int i = 0; i < kPauses && i < pauseCount; i++) {
+        double length = pauses[i].end - from;
+        if (length > pauses[i].length) length = pauses[i].length;
+        if (length > longest) longest = length;
+    }
+    return longest;
+}
+
+// The slots from `due` on were passed over, `late` behind the slot with a
+// round of the line `round`: noted, and where neither a time-out or failure
+// nor a pause of the host explains it, shown once with the distance the
+// block reaches.
+void Skipped(const PollBlock* block, BlockPoll* run, int missed, double due, double late,
+             double round, int failed) {
+    run->skipped += missed;
+    char note[32];
+    snprintf(note, sizeof note, "%.12s: %d skipped", run->name, missed);
+    MonitorNote(note);
+    if (failed || ScanTroubleTime() >= due || run->paceShown || run->served <= 0) return;
+    if (late - PausedSince(due) <= block->interval + round) return;
+    run->paceShown = 1;
+    double reached = block->interval * (run->served + run->skipped) / run->served;
+    snprintf(note, sizeof note, "Slow: %.2g s > %.2g s", reached, block->interval);
+    MonitorNote(note);
+    char text[160];
+    snprintf(text, sizeof text,
+             "%s: the sample distance of %.3g s cannot be kept; the block reaches %.3g s.",
+             run->name, block->interval, reached);
+    ShowWarning(run->name, text);
+}
+
+} // namespace
+
+void PollSlot(const PollBlock* block, double* due, double origin) {
+    BlockPoll* run = RunOf(block->module);
+    const int failed = run->failedSinceAsked;
+    run->failedSinceAsked = 0;
+    const int sameSweep = run->askedDue == due && run->askedValue == *due;
+    if (sameSweep && !failed) return;
+    if (!sameSweep) run->served++;
+    const double step = block->interval;
+    const double late = ScanRequestTime() - origin - *due;
+    if (step > 0.0 && late >= step) {
+        const double round = Round();
+        if (failed || late > step + round) {
+            const int missed = static_cast<int>(floor(late / step));
+            Skipped(block, run, missed, *due + origin, late, round, failed);
+            *due += missed * step;
+        }
+    }
+    run->askedDue = due;
+    run->askedValue = *due;
 }
 
 int PollModuleReady(const PollBlock* block, int port, int address) {
@@ -224,6 +299,15 @@ int PollBegin(const PollBlock* block, int handle) {
     if (failing && now < slot->retryAt) return POLL_NOT_NOW;
     int begun = failing ? ScanBeginRetry(handle, block->module) : ScanBegin(handle, block->module);
     if (begun != 1) return POLL_BUSY;
+    const int turn = ModuleTableTurns();
+    if (!run->inTurn || run->turn != turn) {
+        EndTurn(run);
+        run->inTurn = 1;
+        run->turn = turn;
+        run->turnBegun = now;
+        run->turnAnswered = -1.0;
+        run->turnTroubled = 0;
+    }
     run->handle = handle;
     run->port = e->Port;
     run->address = e->Address;
@@ -239,6 +323,8 @@ void PollAnswered(const PollBlock* block) {
     BlockPoll* run = RunOf(block->module);
     ModuleSlot* slot = SlotOf(run, run->port, run->address, 0);
     if (slot) slot->failing = 0;
+    run->turnAnswered = Now();
+    if (ScanTroubleTime() >= run->turnBegun) run->turnTroubled = 1;
 }
 
 int PollFailed(const PollBlock* block) {
@@ -272,7 +358,9 @@ const int kOutputs = 16;
 struct Held {
     int run;
     ModuleRecord* module;
-    int after, upTo; // the replies they came from: numbered above `after`, up to `upTo`
+    ModuleRecord* source; // the replies they came from: to its requests,
+    int after, upTo;      // numbered above `after`, up to `upTo`
+    int verdict;          // of those replies, once told: 1 handed over, -1 withdrawn
     int first, count;
     float values[kOutputs];
     double time, sampleSeconds;
@@ -317,24 +405,17 @@ int HostHasRoom(ModuleRecord* module, int first, int count) {
     return 1;
 }
 
-// What the line says of the replies numbered above `after` up to `upTo`:
-// 1 handed over, 0 not known yet, -1 one of them withdrawn.
-int Verdict(int after, int upTo) {
-    int open = ScanReplyOpen();
-    if (open > after && open <= upTo) return 0;
-    return ScanReplyWithdrawn(after, upTo) ? -1 : 1;
-}
-
 // The held values handed over in their order, as far as the line has
-// cleared them and the host has data blocks for them.
+// cleared them and the host has data blocks for them. A verdict once told
+// stays: the replies are not looked at again while the host has no room.
 void HandOver() {
     int run = ScanListRun();
     while (heldCount > 0) {
         Held& h = held[heldFirst];
         if (h.run == run) {
-            int verdict = Verdict(h.after, h.upTo);
-            if (verdict == 0) return;
-            if (verdict > 0 &&
+            if (h.verdict == 0) h.verdict = ScanRepliesVerdict(h.source, h.after, h.upTo);
+            if (h.verdict == 0) return;
+            if (h.verdict > 0 &&
                 !Release(h.module, h.first, h.count, h.values, h.time, h.sampleSeconds, h.samples))
                 return;
         }
@@ -352,12 +433,25 @@ int PollStep() {
 }
 
 void PollHandOver() {
+    NoteCall();
     ScanLook();
     HandOver();
 }
 
+void PollExperimentEnds() {
+    ScanSettle();
+    HandOver();
+    // What the host has no room for now is lost with the experiment.
+    heldFirst = heldCount = 0;
+}
+
 int PollDeliver(ModuleRecord* module, int first, int count, const float* values, double time,
                 double sampleSeconds, WORD samples) {
+    return PollDeliverFrom(module, module, first, count, values, time, sampleSeconds, samples);
+}
+
+int PollDeliverFrom(ModuleRecord* source, ModuleRecord* module, int first, int count,
+                    const float* values, double time, double sampleSeconds, WORD samples) {
     int outputs = module->uOutputs > static_cast<UINT>(kOutputs)
                       ? kOutputs
                       : static_cast<int>(module->uOutputs);
@@ -368,7 +462,7 @@ int PollDeliver(ModuleRecord* module, int first, int count, const float* values,
     int after = run->deliveredUpTo;
     int upTo = ScanLatestReply();
     HandOver();
-    int verdict = Verdict(after, upTo);
+    int verdict = ScanRepliesVerdict(source, after, upTo);
     if (verdict > 0 && heldCount == 0) {
         if (!Release(module, first, count, values, time, sampleSeconds, samples)) return 0;
     } else if (verdict >= 0) {
@@ -378,8 +472,10 @@ int PollDeliver(ModuleRecord* module, int first, int count, const float* values,
         Held& h = held[(heldFirst + heldCount) % kHeld];
         h.run = ScanListRun();
         h.module = module;
+        h.source = source;
         h.after = after;
         h.upTo = upTo;
+        h.verdict = verdict;
         h.first = first;
         h.count = count;
         for (int k = 0; k < count; k++)
@@ -391,27 +487,4 @@ int PollDeliver(ModuleRecord* module, int first, int count, const float* values,
     }
     run->deliveredUpTo = upTo;
     return 1;
-}
-
-int PollChannelHasSlot(ModuleRecord* module, int ch, double stamp) {
-    BlockPoll* run = RunOf(module);
-    return ch >= 0 && ch < kModules && run->stamps[ch] >= 0.0 && run->stamps[ch] >= stamp;
-}
-
-void PollChannelStamped(ModuleRecord* module, int ch, double stamp) {
-    BlockPoll* run = RunOf(module);
-    if (ch >= 0 && ch < kModules) run->stamps[ch] = stamp;
-    if (!run->sweepStamped) {
-        run->sweepStamped = 1;
-        run->sweepStamp = stamp;
-    }
-}
-
-double PollSweepStamp(ModuleRecord* module, double otherwise) {
-    BlockPoll* run = RunOf(module);
-    return run->sweepStamped ? run->sweepStamp : otherwise;
-}
-
-void PollSweepBegun(ModuleRecord* module) {
-    RunOf(module)->sweepStamped = 0;
 }

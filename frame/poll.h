@@ -1,6 +1,6 @@
 // The poll policy under every processing loop: what a block does at its idle
 // turn (the keep-alive of its modules' watchdog, the wait of its error
-// policy), when its requests are due and which sweeps a late one skipped,
+// policy), when its requests are due and the slot each sweep is stamped with,
 // what a failed transaction does under the block's error policy (stop, wait,
 // or continue, the failure shown once), how soon a failing module is tried
 // again, and the delivery of a data block. The loops keep their own order of
@@ -59,23 +59,23 @@ int PollIdle(const PollBlock* block);
 // 1 when a sweep due at `due` (experiment seconds) is due now.
 int PollDue(double due);
 
-// A due time more than one `step` behind `when` moves on by whole steps to
-// the latest one not after it: the sweeps missed meanwhile are skipped, so
-// a reading is stamped within one step of the moment it was asked for. 1
-// when it moved.
-int PollSkipMissed(double* due, double when, double step);
-
-// A sweep's reading came back: its due time skips the sweeps the request
-// (written at ScanRequestTime) missed, and the block notes that it was
-// late. After the sweep's last reading PollSweepEnded: a block late in three
-// sweeps in a row without a failure cannot keep its interval, which is noted
-// in the monitor and shown once, with the interval asked and the one
-// reached.
-void PollCatchUp(ModuleRecord* module, double* due, double interval);
-// The same for a due time on a clock that begins at experiment time
-// `origin` (a block's own clock from its start).
-void PollCatchUpOn(ModuleRecord* module, double* due, double interval, double origin);
-void PollSweepEnded(ModuleRecord* module, double interval);
+// The slot of a sweep (or round): its due time, which stamps every value of
+// the sweep alike; the loop then moves the due time on by one poll interval,
+// however late the sweep was, so a late block catches up. A block skips to
+// the latest slot not after now only where it cannot catch up: its own module
+// failed since the sweep was asked for last, or it is behind by more than
+// one interval beyond a round of the line, one turn of every block of the
+// experiment (each the longest of its latest turns without a time-out or a
+// failure), all that the round robin holds up a block whose line has room.
+// A skip is noted in the monitor; one that neither a time-out or failure on
+// any line nor a pause of the host (no processing call for a while)
+// explains means the line cannot carry every block's sweeps, and is shown
+// once with the sample distance the block reaches. Asked when a reply
+// of the sweep came, and judged at the moment its request went out (`due` on
+// a clock that begins at experiment time `origin`): a due time unchanged
+// since the block asked last is the same sweep, which only a failure
+// meanwhile moves on.
+void PollSlot(const PollBlock* block, double* due, double origin);
 
 // 1 when a request to the module at `port` and `address` may begin now: the
 // module answers, or its retry time has come.
@@ -133,13 +133,16 @@ double PollRetryTime(ModuleRecord* module, int port, int address);
 // the host is passed over. 1 when delivered.
 //
 // Values of a reply that may be a copy of an earlier one are handed to the
-// host only once the line has shown that no line followed it
-// (ScanReplyOpen): until then they are held, where the host has room, and
-// the loop goes on (1). Values that came while a reply was withdrawn as one
-// of two answers, since the block's previous delivery, are never handed
-// over: one of them may be a copy of an earlier reply.
+// host only once the line has shown that no line followed it: until then
+// they are held, where the host has room, and the loop goes on (1). Values
+// are judged by the replies they came from: those to the requests of their
+// block (for a hardware module presented as several blocks, of its master:
+// PollDeliverFrom) since the block's previous delivery. One of them
+// withdrawn as one of two answers, the values are never handed over.
 int PollDeliver(ModuleRecord* module, int first, int count, const float* values, double time,
                 double sampleSeconds, WORD samples);
+int PollDeliverFrom(ModuleRecord* source, ModuleRecord* module, int first, int count,
+                    const float* values, double time, double sampleSeconds, WORD samples);
 
 // ScanStep, then the held values whose replies the line has cleared handed
 // over: what every loop steps the engine with.
@@ -148,22 +151,8 @@ int PollStep();
 // processing call makes it, of the block at the cursor or not, so a held
 // value never waits for a block's turn.
 void PollHandOver();
-
-// The sweep slots of a block that reads its channels one request each: a
-// channel is read at most once in each slot of the block's interval (its
-// stamp). A sweep that ran into the next slot stamps the channels it read
-// there with that slot (PollCatchUp); its next sweep is due one interval
-// after the slot it began in, and passes over the channels that already
-// have a reading in the slot it would stamp them with. So a sweep too long
-// for its interval costs each block of the line its share of the overrun,
-// not every other sweep.
-// 1 when output `ch` already has a reading stamped `stamp`, or later.
-int PollChannelHasSlot(ModuleRecord* module, int ch, double stamp);
-// Output `ch` got a reading stamped `stamp`.
-void PollChannelStamped(ModuleRecord* module, int ch, double stamp);
-// The stamp the sweep under way began with (the first stamp given since the
-// last PollSweepBegun), or `otherwise` when it stamped nothing.
-double PollSweepStamp(ModuleRecord* module, double otherwise);
-void PollSweepBegun(ModuleRecord* module);
+// The end of the experiment: the verdicts still open are decided and the
+// values held are handed over, but those of a withdrawn reply.
+void PollExperimentEnds();
 
 #endif

@@ -4,6 +4,7 @@
 #include "frame/fields.h"
 #include "frame/moduletest.h"
 #include "frame/modwatchdog.h"
+#include "frame/poll.h"
 #include "host/driver.h"
 #include "host/host.h"
 #include "host/numbers.h"
@@ -11,6 +12,7 @@
 #include "serial/engine.h"
 #include "serial/modtable.h"
 #include "serial/monitor.h"
+#include "serial/replies.h"
 #include "serial/scan.h"
 #include "serial/sercomm.h"
 #include "serial/watchdog.h"
@@ -76,24 +78,34 @@ int TemplateModelAccepted(const TemplateType* type, int model) {
     return ModelAccepted(type->models, type->modelCount, model);
 }
 
-int TemplateSendAndExpect(const TemplateType* type, ModuleRecord* module, char* text, char expected,
-                          int checksum, int waitMs) {
+int TemplateQuery(const TemplateType* type, ModuleRecord* module, char* text, int kind, int channel,
+                  int checksum, int waitMs) {
     int port = TemplateCom(module, type)->Port_Number;
     char command[TEMPLATE_QUERY_SIZE];
     snprintf(command, sizeof command, "%s", text);
     int result = QueryCom(port, text, TEMPLATE_QUERY_SIZE, checksum, waitMs);
-    // A reply with a wrong checksum, a partial line or none at all is a
-    // failure even when its first character happens to match; so is the
-    // answer of another module.
-    int ok = ReplyMatches(text, result, expected) && ReplyFromAddress(command, text);
+    // A reply with a wrong checksum, a partial line, one of another module,
+    // one cut short or with a character more, or none at all is no answer,
+    // whatever its first character.
+    int ok = ReplyAnswers(command, text, result, kind, channel);
     if (type->traceReplies) {
         char trace[TEMPLATE_QUERY_SIZE + 32];
         snprintf(trace, sizeof trace, "ProcessCommand: %.*s\n", TEMPLATE_QUERY_SIZE - 1, text);
         OutputDebugStringA(trace);
         OutputDebugStringA(ok ? "Cont: positive Response\n" : "Abbruch: negative Response\n");
     }
-    if (ok) return 1;
+    return ok;
+}
+
+int TemplateSendAndExpectChannel(const TemplateType* type, ModuleRecord* module, char* text,
+                                 int kind, int channel, int checksum, int waitMs) {
+    if (TemplateQuery(type, module, text, kind, channel, checksum, waitMs)) return 1;
     return TemplateStepFailed(module, IDS_COMM_PROBLEM);
+}
+
+int TemplateSendAndExpect(const TemplateType* type, ModuleRecord* module, char* text, int kind,
+                          int checksum, int waitMs) {
+    return TemplateSendAndExpectChannel(type, module, text, kind, -1, checksum, waitMs);
 }
 
 int TemplateStepFailed(ModuleRecord* module, UINT textId) {
@@ -207,10 +219,12 @@ int TemplateStartMeasurementWith(const TemplateType* type, ModuleRecord* module,
         if (!SilentModule(type, module)) return 0;
     } else {
         if (found == TEMPLATE_MODULE_REFUSED) {
-            UINT id = model == -1                              ? IDS_MODULE_NO_REPLY
-                      : model < 0 && type->start.badNumberText ? type->start.badNumberText
-                      : model == -2                            ? IDS_USES_CHECKSUMS
-                                                               : IDS_WRONG_MODULE;
+            // A model reply that came broken names no model: the module
+            // cannot be worked with.
+            if (model == -1) return StartFailed(module, IDS_COMM_PROBLEM, 1);
+            UINT id = model < 0 && type->start.badNumberText ? type->start.badNumberText
+                      : model == -2                          ? IDS_USES_CHECKSUMS
+                                                             : IDS_WRONG_MODULE;
             int refuses = type->start.wrong == TEMPLATE_WRONG_FAIL;
             return StartFailed(module, id, !refuses);
         }
@@ -330,6 +344,8 @@ int TemplatePortBaud(const TemplateType* type, ModuleRecord* module) {
 }
 
 int TemplateStopMeasurement(ModuleRecord* module, const TemplateType* type) {
+    // The first block stopped hands over what the experiment still holds.
+    if (ScanListExists()) PollExperimentEnds();
     ScanListFree();
     CloseCom(TemplateCom(module, type)->Port_Number);
     MonitorExperimentStopped();

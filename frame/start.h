@@ -6,6 +6,7 @@
 #define TELVIO_FRAME_START_H
 
 #include "frame/template.h"
+#include "serial/replies.h"
 
 // The buffer of a start-sequence query: command out, reply back.
 #define TEMPLATE_QUERY_SIZE 40
@@ -71,11 +72,20 @@ int TemplateIdentifyModule(const TemplateType* type, int port, int address, int*
 void TemplateStartTiming(const TemplateType* type, ModuleRecord* module);
 int TemplateStartEnd();
 int TemplateStartFailed(ModuleRecord* module, UINT textId, int stop);
-// Sends `text` and leaves the reply in it (TEMPLATE_QUERY_SIZE bytes). 1 when
-// a whole, clean reply came that begins with `expected`; otherwise the
-// experiment is stopped, the communication problem shown and 0.
-int TemplateSendAndExpect(const TemplateType* type, ModuleRecord* module, char* text, char expected,
+// A start's query of the module: sends `text` and leaves the reply in it
+// (TEMPLATE_QUERY_SIZE bytes). 1 when a whole, clean reply came with the form
+// of `kind` (REPLY_* or SCAN_*, serial/replies.h), from the module the
+// command addressed and, where the form names one, about `channel` (-1:
+// none); else 0, and nothing is shown: for a read that only decides whether
+// a setting is written, which a reply without its form then has written.
+int TemplateQuery(const TemplateType* type, ModuleRecord* module, char* text, int kind, int channel,
+                  int checksum, int waitMs);
+// The same for a step that needs its reply: a reply without its form stops
+// the experiment, shows the communication problem and answers 0.
+int TemplateSendAndExpect(const TemplateType* type, ModuleRecord* module, char* text, int kind,
                           int checksum, int waitMs);
+int TemplateSendAndExpectChannel(const TemplateType* type, ModuleRecord* module, char* text,
+                                 int kind, int channel, int checksum, int waitMs);
 // The baud index (0..5) a rewritten module configuration takes: the speed
 // its port runs at, from the port table, else the block's own setting.
 int TemplatePortBaud(const TemplateType* type, ModuleRecord* module);

@@ -168,7 +168,7 @@ struct CommandEntry {
 // A model: what "$AAM", "$AAF" and "$AA2" report and the commands of its own. Profiles are
 // referenced, not copied: a caller's own profile must outlive the bus.
 struct Profile {
-    const char* model;            // "$AAM" answers "!AA" followed by this
+    const char* model;            // "$AAM" answers "!AA" followed by this; "" refuses it
     const char* firmware;         // "$AAF" answers "!AA" followed by this
     unsigned char typeCode;       // initial type code of "$AA2"
     unsigned char dataFormat;     // initial data format of "$AA2", without the checksum bit 0x40

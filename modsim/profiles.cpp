@@ -38,9 +38,10 @@ int ReadConfiguration(Module& m, const Command& c, std::string& reply) {
     return 1;
 }
 
-// "$AAM": "!AA" and the model name.
+// "$AAM": "!AA" and the model name; a module without one does not know the
+// command.
 int ReadName(Module& m, const Command& c, std::string& reply) {
-    if (!c.args.empty()) return 0;
+    if (!c.args.empty() || m.profile->model[0] == 0) return 0;
     reply = Ack(m.address) + m.profile->model;
     return 1;
 }

@@ -42,8 +42,8 @@
 //   at once is taken as soon as it is whole, so the next request goes out
 //   at once; but one whose text is that of a reply the port gave lately
 //   (one of its last eight), and so may be a copy of it, is handed over
-//   (ScanReplyOpen; the poll policy holds its values until then) only once
-//   the line has shown whether a line follows it: silence at a look once
+//   (ScanRepliesVerdict; the poll policy holds its values until then) only
+//   once its port has shown whether a line follows it: silence at a look once
 //   the line has stayed quiet behind it as long as the reply took (at least
 //   a character and the port's lag), or the next request's reply, begun
 //   after that request was heard. Any other line withdraws it, as one of two
@@ -67,6 +67,7 @@
 #include "host/host.h"
 #include "host/records.h"
 #include "host/ticks.h"
+#include "serial/modtable.h"
 #include "serial/monitor.h"
 #include "serial/ports.h"
 #include "serial/sercomm.h"
@@ -141,23 +142,33 @@ const FineTime kPromptWithin = 2 * FINE_PER_MS;
 
 Line lines[MAX_COM_PORTS + 1];
 int droppedLines;
+double troubleTime = -1.0; // the latest time-out, refused write or failed transaction
 
-// The reply taken last, until the line has shown whether a line follows it.
+// The reply taken last on a port, until the line has shown whether a line
+// follows it.
 struct Taken {
-    int open; // its verdict is not known yet
-    int port;
-    FineTime at;        // it was whole then
-    FineTime behind;    // the line must stay quiet behind it this long
-    int nextSent;       // a request has gone out on its port since
-    FineTime nextHeard; // that request was heard then
-    FineTime charTime;  // one character on its line
+    int open;            // its verdict is not known yet
+    int serial;          // its number
+    ModuleRecord* block; // the block whose request it answered
+    FineTime at;         // it was whole then
+    FineTime behind;     // the line must stay quiet behind it this long
+    int nextSent;        // a request has gone out on its port since
+    FineTime nextHeard;  // that request was heard then
+    FineTime charTime;   // one character on its line
 };
 
-Taken taken;
+Taken taken[MAX_COM_PORTS + 1];
 int replySerial; // replies taken, counted from the plug-in's load: the latest one's number
-const int kWithdrawnKept = 16;
-int withdrawn[kWithdrawnKept]; // the numbers of the latest replies withdrawn
-int withdrawnCount;
+
+// The numbers of the latest replies withdrawn of each block that took one.
+// A block's replies are decided in their order, one port's at a time.
+const int kWithdrawnKept = 4;
+struct Withdrawals {
+    ModuleRecord* block;
+    int count;
+    int serials[kWithdrawnKept];
+};
+Withdrawals withdrawals[MODULE_TABLE_SIZE];
 
 // The error text of a string id, with the block's name, the port and the
 // address.
@@ -192,6 +203,7 @@ void ForgetReply() {
 }
 
 void Fail(UINT id, ScanEntry* e) {
+    troubleTime = CurrentExperimentTime(1);
     SetErrorText(id, e);
     ForgetReply();
     engine.state = SS_ERROR;
@@ -293,39 +305,58 @@ void LateLineDropped() {
     MonitorNote("Late reply dropped");
 }
 
-// The reply taken last is not handed over: a line came right behind it, or
-// one no request waited for came before anything showed that none did.
-void Withdraw() {
-    taken.open = 0;
-    withdrawn[withdrawnCount++ % kWithdrawnKept] = replySerial;
+// The reply taken last on the port is not handed over: a line came right
+// behind it, or one no request waited for came before anything showed that
+// none did.
+void Withdraw(Taken* t) {
+    t->open = 0;
+    Withdrawals* slot = nullptr;
+    for (Withdrawals& w : withdrawals) {
+        if (w.block == t->block && w.count > 0) {
+            slot = &w;
+            break;
+        }
+        if (!slot && w.count == 0) slot = &w;
+    }
+    if (!slot) slot = &withdrawals[0];
+    if (slot->block != t->block) slot->count = 0;
+    slot->block = t->block;
+    slot->serials[slot->count++ % kWithdrawnKept] = t->serial;
     MonitorNote("Reply withdrawn");
-    StrayShown(taken.port);
+    StrayShown(static_cast<int>(t - taken));
 }
 
-// A look at the port of the reply taken last while its verdict is open:
-// `chars` characters of lines have come since (0: none), the first of which
-// began at the latest at `began`. Silence once the line has stayed quiet
-// behind the reply as long as it took hands it over; so does the reply of
-// the next request on the port, begun after that request was heard. Any
+// A look at the port while the verdict of the reply taken last on it is
+// open: `chars` characters of lines have come since (0: none), the first of
+// which began at the latest at `began`. Silence once the line has stayed
+// quiet behind the reply as long as it took hands it over; so does the reply
+// of the next request on the port, begun after that request was heard. Any
 // other line withdraws it.
 void TakenLooks(int port, int chars, FineTime began) {
-    if (!taken.open || port != taken.port) return;
+    Taken* t = LineOf(port) ? &taken[port] : nullptr;
+    if (!t || !t->open) return;
     if (chars <= 0) {
-        if (FineReached(taken.at, taken.behind)) taken.open = 0;
+        if (FineReached(t->at, t->behind)) t->open = 0;
         return;
     }
-    if (taken.nextSent && began >= taken.nextHeard) {
-        taken.open = 0;
+    if (t->nextSent && began >= t->nextHeard) {
+        t->open = 0;
         return;
     }
-    Withdraw();
+    Withdraw(t);
 }
 
 // The same look, with what the port holds now.
 void TakenLooksAtPort(int port) {
-    if (!taken.open || port != taken.port) return;
+    if (!LineOf(port) || !taken[port].open) return;
     int pending = ComPendingBytes(port);
-    TakenLooks(port, pending, FineNow() - pending * taken.charTime);
+    TakenLooks(port, pending, FineNow() - pending * taken[port].charTime);
+}
+
+// The same on every port with a reply whose verdict is open.
+void TakenLooksEverywhere() {
+    for (int port = 1; port <= MAX_COM_PORTS; port++)
+        TakenLooksAtPort(port);
 }
 
 // 1 when a request may go out on the port now. What the port holds came
@@ -378,6 +409,7 @@ void Repeat() {
 // once), then the transaction fails. A port that cannot be reopened fails
 // the transaction; the port is tried again by the next request.
 void TimedOut(ScanEntry* e, int writeFailed) {
+    troubleTime = CurrentExperimentTime(1);
     engine.timeouts++;
     Guard(e->Port, ScanLineGuard());
     if (!writeFailed) Owe(e->Port, e->Address);
@@ -427,9 +459,10 @@ void Send() {
         engine.charTime = ComLinkFast(e->Port) ? 0 : ComCharTime(e->Port);
         engine.heardFrom = writing + FramedLength(request, e->Checksum) * engine.charTime;
         engine.lineSeen = 0;
-        if (taken.open && taken.port == e->Port && !taken.nextSent) {
-            taken.nextSent = 1;
-            taken.nextHeard = engine.heardFrom;
+        Taken* t = &taken[e->Port];
+        if (t->open && !t->nextSent) {
+            t->nextSent = 1;
+            t->nextHeard = engine.heardFrom;
         }
         if (Line* l = LineOf(e->Port)) l->writeWarned = 0;
         return;
@@ -485,20 +518,23 @@ void TakeReply(ScanEntry* e) {
     ForgetReply();
     const unsigned mark = TextMark(engine.reply);
     if (ScanParseReply(e, engine.reply)) {
-        // The one before it has been decided by now; if not, by this look.
-        TakenLooksAtPort(taken.port);
-        if (taken.open) Withdraw();
+        // The one before it on the port has been decided by now; if not, by
+        // this look.
+        Taken* t = &taken[e->Port];
+        TakenLooksAtPort(e->Port);
+        if (t->open) Withdraw(t);
         replySerial++;
-        taken.open = RepliedLately(e->Port, mark);
-        taken.port = e->Port;
-        taken.at = engine.replyAt;
-        taken.charTime = engine.charTime;
+        t->open = RepliedLately(e->Port, mark);
+        t->serial = replySerial;
+        t->block = engine.block;
+        t->at = engine.replyAt;
+        t->charTime = engine.charTime;
         // Waiting costs nothing here: as long as the reply took, so a port
         // that hands its bytes on late still shows the line behind it.
-        taken.behind = FramedLength(engine.reply, e->Checksum) * engine.charTime;
-        if (taken.behind < engine.charTime + kBehindWithin)
-            taken.behind = engine.charTime + kBehindWithin;
-        taken.nextSent = 0;
+        t->behind = FramedLength(engine.reply, e->Checksum) * engine.charTime;
+        if (t->behind < engine.charTime + kBehindWithin)
+            t->behind = engine.charTime + kBehindWithin;
+        t->nextSent = 0;
         TakenLooksAtPort(e->Port);
         engine.state = SS_READY;
         return;
@@ -673,7 +709,11 @@ void ScanEngineReset() {
     for (Line& l : lines)
         l = Line();
     droppedLines = 0;
-    taken.open = 0;
+    troubleTime = -1.0;
+    for (Taken& t : taken)
+        t = Taken();
+    for (Withdrawals& w : withdrawals)
+        w = Withdrawals();
 }
 
 int ScanBegin(ScanHandle handle, ModuleRecord* block) {
@@ -685,7 +725,7 @@ int ScanBeginRetry(ScanHandle handle, ModuleRecord* block) {
 }
 
 int ScanStep() {
-    TakenLooksAtPort(taken.port);
+    TakenLooksEverywhere();
     Send();
     Receive();
     CheckEarly();
@@ -759,24 +799,44 @@ int ScanDroppedLines() {
     return droppedLines;
 }
 
+double ScanTroubleTime() {
+    return troubleTime;
+}
+
 void ScanLook() {
-    TakenLooksAtPort(taken.port);
+    TakenLooksEverywhere();
 }
 
 int ScanLatestReply() {
     return replySerial;
 }
 
-int ScanReplyOpen() {
-    return taken.open ? replySerial : 0;
+int ScanRepliesVerdict(const ModuleRecord* block, int after, int upTo) {
+    for (const Withdrawals& w : withdrawals) {
+        if (w.count == 0 || w.block != block) continue;
+        int kept = w.count < kWithdrawnKept ? w.count : kWithdrawnKept;
+        // Older ones than those kept count as withdrawn: nothing is handed
+        // over that cannot be told.
+        if (w.count > kWithdrawnKept && w.serials[w.count % kWithdrawnKept] > after) return -1;
+        for (int i = 0; i < kept; i++)
+            if (w.serials[i] > after && w.serials[i] <= upTo) return -1;
+    }
+    for (const Taken& t : taken)
+        if (t.open && t.block == block && t.serial > after && t.serial <= upTo) return 0;
+    return 1;
 }
 
-int ScanReplyWithdrawn(int after, int upTo) {
-    int kept = withdrawnCount < kWithdrawnKept ? withdrawnCount : kWithdrawnKept;
-    // Older ones than those kept count as withdrawn: nothing is handed over
-    // that cannot be told.
-    if (kept == kWithdrawnKept && withdrawn[withdrawnCount % kWithdrawnKept] > after) return 1;
-    for (int i = 0; i < kept; i++)
-        if (withdrawn[i] > after && withdrawn[i] <= upTo) return 1;
-    return 0;
+void ScanSettle() {
+    for (int port = 1; port <= MAX_COM_PORTS; port++) {
+        Taken* t = &taken[port];
+        // The quiet behind a reply is as long as the reply took: a bounded
+        // wait, a reply's length at most.
+        for (FineTime waited = 0; t->open && waited <= t->behind + FINE_PER_MS;
+             waited += FINE_PER_MS) {
+            TakenLooksAtPort(port);
+            if (t->open) Sleep(1);
+        }
+        TakenLooksAtPort(port);
+        if (t->open) Withdraw(t);
+    }
 }

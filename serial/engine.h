@@ -55,18 +55,25 @@ double ScanRequestTime();
 // Lines dropped because they came while no request waited for them, since
 // the scan list was made.
 int ScanDroppedLines();
-// Replies taken are numbered from the plug-in's load. A reply is handed over
-// once the line has shown that no line follows it: ScanLatestReply is the
-// number of the reply taken last (the one of a SS_READY transaction);
-// ScanReplyOpen the number of the one whose verdict is still open (0: none;
-// only the latest can be); ScanReplyWithdrawn 1 when a reply numbered above
-// `after` and up to `upTo` was withdrawn, as one of two answers.
+// Experiment time of the latest time-out, refused write or failed
+// transaction on any line since the scan list was made; -1 for none.
+double ScanTroubleTime();
+// Replies taken are numbered from the plug-in's load; ScanLatestReply is the
+// number of the one taken last (the one of a SS_READY transaction). A reply
+// is handed over once the line has shown that no line follows it.
+// ScanRepliesVerdict tells of the replies to the requests of `block`
+// numbered above `after` and up to `upTo`: 1 all handed over, 0 one whose
+// verdict is still open (a port's latest reply), -1 one withdrawn, as one of
+// two answers.
 int ScanLatestReply();
-int ScanReplyOpen();
-// A look at the port of the reply whose verdict is open, without stepping
+int ScanRepliesVerdict(const ModuleRecord* block, int after, int upTo);
+// A look at every port with a reply whose verdict is open, without stepping
 // the transaction: ScanStep makes it too.
 void ScanLook();
-int ScanReplyWithdrawn(int after, int upTo);
+// The verdicts still open are decided: each waits, at most as long as its
+// reply took, for the line to stay quiet behind it. What the end of an
+// experiment does before its values are handed over.
+void ScanSettle();
 // How long a line must stay silent, after a time-out, a wrong reply or a
 // dropped line, before the next request goes out on it: a quarter of
 // BusyTimeOut, from 50 ms to one second; microseconds.

@@ -11,6 +11,7 @@ MessParam* tableSettings[MODULE_TABLE_SIZE];
 int tableModels[MODULE_TABLE_SIZE];
 int tableCount;
 int tableCursor;
+int tableTurns; // turns passed on since the plug-in was loaded
 
 int InTable(int index) {
     return index >= 0 && index < tableCount;
@@ -56,8 +57,13 @@ void ModuleTableResetCursor() {
 }
 
 void ModuleTableNext() {
+    tableTurns++;
     tableCursor++;
     if (tableCursor >= tableCount) tableCursor = 0;
+}
+
+int ModuleTableTurns() {
+    return tableTurns;
 }
 
 ModuleRecord* ModuleTableCurrent() {

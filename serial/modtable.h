@@ -19,6 +19,8 @@ int ModuleTableRemove(ModuleRecord* module);
 void ModuleTableResetCursor();
 // The turn passes on, back to the first block after the last.
 void ModuleTableNext();
+// The turns passed on so far: a block's turn lasts while this stays.
+int ModuleTableTurns();
 // The block whose turn it is; null for an empty table.
 ModuleRecord* ModuleTableCurrent();
 int ModuleTableCount();

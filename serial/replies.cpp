@@ -4,6 +4,7 @@
 #include "host/host.h"
 #include "host/numbers.h"
 #include "serial/scan.h"
+#include "serial/sercomm.h"
 
 #include <stdio.h>
 #include <string.h>
@@ -74,6 +75,18 @@ const ReplyFormRow kForms[] = {
     {REPLY_COUNTER_WIDTH,        ALWAYS,         "!AAd[d][d][d][d]"},
     {REPLY_COUNTER_TRIGGER,      ALWAYS,         "!AAdd"},
     {REPLY_COUNTER_VALUE,        ALWAYS,         "!AAh[h][h][h][h][h][h][h]"},
+    // Acknowledgements: of a setting, of an output written, and the refusal
+    // of a command the module does not take.
+    {REPLY_ACK,                  ALWAYS,         "!AA"},
+    {REPLY_ACK_OUTPUT,           ALWAYS,         ">"},
+    {REPLY_REFUSED,              ALWAYS,         "?AA"},
+    // A model number has four or five digits: a reply cut short, or a copy
+    // of the configuration's "!AATTCCFF" in decimal digits, is none. The
+    // firmware is two printable characters or more. An alarm limit has six
+    // decimals: a limit cut short is no limit, never a rounder one.
+    {REPLY_MODEL,                ALWAYS,         "!AAdddd[d]"},
+    {REPLY_FIRMWARE,             ALWAYS,         "!AAcc[{c}]"},
+    {REPLY_ALARM_LIMIT,          ALWAYS,         "!AAs{d}.dddddd"},
 };
 // clang-format on
 
@@ -96,6 +109,7 @@ int Fits(char c, char element, int* points) {
     switch (element) {
     case 'h': return (c >= '0' && c <= '9') || (c >= 'A' && c <= 'F');
     case 'd': return c >= '0' && c <= '9';
+    case 'c': return c > ' ' && c < 0x7F;
     case 's':
         if (c != '+' && c != '-') return 0;
         *points = 0;
@@ -189,6 +203,20 @@ int ReplyHasForm(const char* reply, const char* form, int address, int channel) 
 
 int ReplyOfKind(const char* reply, int kind, int address) {
     return ReplyHasForm(reply, ReplyForm(kind, 0), address, -1);
+}
+
+int ReplyAddressOfCommand(const char* command) {
+    if (command == nullptr || command[0] == 0) return -1;
+    size_t length = strlen(command);
+    BYTE address = 0;
+    if (!ParseHexByteAt(command, length, command[0] == '%' ? 3 : 1, &address)) return -1;
+    return address;
+}
+
+int ReplyAnswers(const char* command, const char* reply, int result, int kind, int channel) {
+    int address = ReplyAddressOfCommand(command);
+    if (result != COM_OK || address < 0) return 0;
+    return ReplyHasForm(reply, ReplyForm(kind, 0), address, channel);
 }
 
 int ReplyChannelByte(const char* reply, int kind, int address, int channel, size_t at, BYTE* out) {

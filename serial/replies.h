@@ -7,6 +7,7 @@
 //   AA    the module's address, two upper-case hexadecimal digits
 //   N     the channel the request named, one upper-case hexadecimal digit
 //   h     an upper-case hexadecimal digit
+//   c     a printable character other than the blank
 //   d     a decimal digit
 //   s     a sign, '+' or '-'
 //   n     a decimal digit or the decimal point ('.', ',' or the host's
@@ -21,8 +22,8 @@
 
 #include <stddef.h>
 
-// The replies the starts read, beside those of the periodic requests, whose
-// kinds are the request kinds (SCAN_*).
+// The replies the starts, the module test and the host actions read, beside
+// those of the periodic requests, whose kinds are the request kinds (SCAN_*).
 enum {
     REPLY_CONFIGURATION = 101, // "$AA2": type code, baud code, data format
     REPLY_CHANNEL_TYPE,        // "$AA8Cn": the type code of channel n
@@ -33,6 +34,12 @@ enum {
     REPLY_COUNTER_WIDTH,       // "$AA0L", "$AA0H": a minimum signal width in microseconds
     REPLY_COUNTER_TRIGGER,     // "$AA1L", "$AA1H": a trigger level in tenths of a volt
     REPLY_COUNTER_VALUE,       // "@AAGN", "@AARP", "@AARA": a preset or an alarm limit
+    REPLY_ACK,                 // a setting taken: "!AA"
+    REPLY_ACK_OUTPUT,          // an output written ("#AA(data)" and its kin): ">"
+    REPLY_REFUSED,             // a command the module does not take: "?AA"
+    REPLY_MODEL,               // "$AAM": the model number
+    REPLY_FIRMWARE,            // "$AAF": the firmware, whose second character tells the time base
+    REPLY_ALARM_LIMIT,         // "@AARH", "@AARL": the high or low alarm limit
 };
 
 // The form of the reply of `kind` (a SCAN_* or REPLY_* kind) in the family
@@ -47,6 +54,16 @@ int ReplyHasForm(const char* reply, const char* form, int address, int channel);
 // The same with the form of `kind` (a reply to a read of one channel), for
 // a request that named no channel.
 int ReplyOfKind(const char* reply, int kind, int address);
+// The address a reply to `command` names: the two hexadecimal digits after
+// its lead character, for "%AANN..." the new address NN; -1 when the
+// command has none.
+int ReplyAddressOfCommand(const char* command);
+// 1 when a query of `command` that ended with the COM_* `result` brought a
+// whole, clean reply with the form of `kind`, naming the module the command
+// addressed and, where the form names one, `channel` (-1: none); else 0.
+// Every reply a start, the module test or a host action reads is taken
+// through this check before any of it is used.
+int ReplyAnswers(const char* command, const char* reply, int result, int kind, int channel);
 // The byte of the two hexadecimal digits at `at` of a reply of `kind` to a
 // request that named `channel` (-1: none); 0 and *out unchanged when the
 // reply has not the form of its kind.

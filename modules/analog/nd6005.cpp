@@ -152,7 +152,7 @@ UINT Refusal(const ND6005_Param* p, WORD mask) {
 int Send(const TemplateType* type, ModuleRecord* module, const char* command) {
     char text[TEMPLATE_QUERY_SIZE];
     snprintf(text, sizeof text, "%s", command);
-    return TemplateSendAndExpect(type, module, text, '!', *TemplateUsesChecksum(type, module),
+    return TemplateSendAndExpect(type, module, text, REPLY_ACK, *TemplateUsesChecksum(type, module),
                                  7000);
 }
 

@@ -62,7 +62,7 @@ int SetUpWatchdog(ModuleRecord* module, const TemplateType* type, int model) {
     int address = p->Module_Address & 0xFF;
     int safe = p->Mess.Watchdog_Value & 0xFF;
     WatchdogStep step;
-    WatchdogStepFormat(&step, '!', 0, "~%02X5%02X%02X", address, safe, safe);
+    WatchdogStepFormat(&step, REPLY_ACK, 0, "~%02X5%02X%02X", address, safe, safe);
     return ModuleWatchdog7000(type, module, TemplateRuntimeOf(module)->Uses_Checksum, address,
                               &p->Mess, 0, &step, 1, 10);
 }
@@ -95,8 +95,8 @@ constexpr TemplateType type = {
 int Deliver(ModuleRecord* module, const TemplateType* type) {
     TemplateRuntime* rt = TemplateRuntimeOf(module);
     WORD mask = *TemplateMask(module, type) & TemplateChannelBits(type);
-    return DigitalDeliverImage(module, mask, *Image(module), rt->Next_Due, rt->Sample_Seconds,
-                               rt->Block_Samples);
+    return DigitalDeliverImage(module, module, mask, *Image(module), rt->Next_Due,
+                               rt->Sample_Seconds, rt->Block_Samples);
 }
 
 const TemplateSweepSteps sweepSteps = {nullptr, Deliver, nullptr, nullptr};

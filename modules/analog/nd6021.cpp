@@ -151,12 +151,12 @@ int SetUpWatchdog(ModuleRecord* module, int i, int model) {
     char number[NUMBER_TEXT_SIZE];
     if (FAMILY_TELV) {
         FormatDouble(number, sizeof number, "%06.3f", value);
-        WatchdogStepFormat(&steps[0], '>', 10, "#%02X%s", a, number);
+        WatchdogStepFormat(&steps[0], REPLY_ACK_OUTPUT, 10, "#%02X%s", a, number);
     } else {
         FormatDouble(number, sizeof number, "%+06.3f", value);
-        WatchdogStepFormat(&steps[0], '!', 10, "#%02X%s", a, number);
+        WatchdogStepFormat(&steps[0], REPLY_ACK, 10, "#%02X%s", a, number);
     }
-    WatchdogStepFormat(&steps[1], '!', 10, "~%02X5", a);
+    WatchdogStepFormat(&steps[1], REPLY_ACK, 10, "~%02X5", a);
     return ModuleWatchdog7000(&type, module, checksum, a, watch, 0, steps, 2, 10);
 }
 
@@ -189,6 +189,9 @@ int Start(ModuleRecord* module) {
             return ChannelFailed(module, IDS_ND6021_NO_REPLY, i, 0);
         if (found == TEMPLATE_MODULE_UNREADABLE)
             return TemplateStartFailed(module, IDS_REPLY_UNREADABLE, 1);
+        // A model reply that came broken names no model.
+        if (found == TEMPLATE_MODULE_REFUSED && models[i] == -1)
+            return TemplateStartFailed(module, IDS_COMM_PROBLEM, 1);
         if (found == TEMPLATE_MODULE_REFUSED)
             return ChannelFailed(
                 module, models[i] < 0 ? IDS_ND6021_NO_REPLY : IDS_ND6021_WRONG_MODULE, i, 1);
@@ -196,7 +199,7 @@ int Start(ModuleRecord* module) {
         char text[TEMPLATE_QUERY_SIZE];
         if (FAMILY_XX03 || FAMILY_XX06 || FAMILY_TELV) {
             snprintf(text, sizeof text, "~%02X1", a & 0xFF);
-            if (!TemplateSendAndExpect(&type, module, text, '!', checksum, 0))
+            if (!TemplateSendAndExpect(&type, module, text, REPLY_ACK, checksum, 0))
                 return TemplateStartFailed(module, 0, 0);
         }
         if (!AoConfigure(&type, module, a, checksum, 0x30 + p->Range[i],

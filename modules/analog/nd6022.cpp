@@ -111,8 +111,8 @@ void Defaults(ModuleRecord* module) {
     TemplateForgetInputValues(module);
 }
 
-int Send(ModuleRecord* module, char* text, int waitMs) {
-    return TemplateSendAndExpect(&ao.type, module, text, '!', Checksum(module), waitMs);
+int Send(ModuleRecord* module, char* text, int kind, int waitMs) {
+    return TemplateSendAndExpect(&ao.type, module, text, kind, Checksum(module), waitMs);
 }
 
 // Each channel in use: "$AA9N" answers "!AATS", its type ('0' + range) and
@@ -126,14 +126,12 @@ int Configure(ModuleRecord* module, const TemplateType*, int) {
         if (!((p->Channel_Mask >> n) & 1)) continue;
         char text[TEMPLATE_QUERY_SIZE];
         snprintf(text, sizeof text, "$%02X9%c", a, '0' + n);
-        if (!Send(module, text, 0)) return 0;
-        if (!ReplyOfKind(text, REPLY_OUTPUT_TYPE, a))
-            return TemplateStepFailed(module, IDS_COMM_PROBLEM);
+        if (!Send(module, text, REPLY_OUTPUT_TYPE, 0)) return 0;
         const char type = static_cast<char>('0' + p->Range[n]);
         const char slew = "0123456789ABCDE"[AoModuleSlewRate(&ao, p, n)];
         if (text[3] == type && text[4] == slew) continue;
         snprintf(text, sizeof text, "$%02X9%c%c%c", a, '0' + n, type, slew);
-        if (!Send(module, text, 0)) return 0;
+        if (!Send(module, text, REPLY_ACK, 0)) return 0;
     }
     return 1;
 }

@@ -123,7 +123,7 @@ int AddRequest(ModuleRecord* module, int, int channel, float* cell) {
     if (handle < 0 || !FAMILY_XX01) return handle;
     char text[TEMPLATE_QUERY_SIZE];
     snprintf(text, sizeof text, "$%02X7C%1XR32", p->Module_Address & 0xFF, channel & 0xF);
-    if (!TemplateSendAndExpect(&ao.type, module, text, '!', Checksum(module), 0)) return -1;
+    if (!TemplateSendAndExpect(&ao.type, module, text, REPLY_ACK, Checksum(module), 0)) return -1;
     return handle;
 }
 

@@ -79,7 +79,7 @@ constexpr TemplateType type = {
 
 int Deliver(ModuleRecord* module, const TemplateType* t) {
     const TemplateRuntime* rt = TemplateRuntimeOf(module);
-    return DigitalDeliverImage(module, TemplateChannelsInUse(module, t), *Image(module),
+    return DigitalDeliverImage(module, module, TemplateChannelsInUse(module, t), *Image(module),
                                rt->Next_Due, rt->Sample_Seconds, rt->Block_Samples);
 }
 

@@ -116,8 +116,8 @@ int DigitalAddDi16Read(ModuleRecord* module, const TemplateType*) {
 
 int DigitalDeliver(ModuleRecord* module, DWORD image) {
     const TemplateRuntime* rt = TemplateRuntimeOf(module);
-    return DigitalDeliverImage(module, Mask(module), image, rt->Next_Due, rt->Sample_Seconds,
-                               rt->Block_Samples);
+    return DigitalDeliverImage(module, module, Mask(module), image, rt->Next_Due,
+                               rt->Sample_Seconds, rt->Block_Samples);
 }
 
 int DigitalDeliver8(ModuleRecord* module, const TemplateType*) {
@@ -147,7 +147,7 @@ int DigitalInputWatchdog(ModuleRecord* module, const TemplateType* type, int mod
     const int a = p->Module_Address & 0xFF;
     const int safe = p->Mess.Watchdog_Value & 0xFF;
     WatchdogStep step;
-    WatchdogStepFormat(&step, '!', 0, "~%02X5%02X%02X", a, safe, safe);
+    WatchdogStepFormat(&step, REPLY_ACK, 0, "~%02X5%02X%02X", a, safe, safe);
     return ModuleWatchdog7000(type, module, Checksum(module), a, &p->Mess, 0, &step, 1, 10);
 }
 
@@ -203,7 +203,7 @@ int DigitalWatchdog6000(ModuleRecord* module, const TemplateType* type) {
 
 void DigitalSafeByte(ModuleRecord* module, WatchdogStep* safe) {
     DigitalParam* p = DigitalParamOf(module);
-    WatchdogStepFormat(safe, '>', 0, "#%02X00%02X", p->Module_Address & 0xFF,
+    WatchdogStepFormat(safe, REPLY_ACK_OUTPUT, 0, "#%02X00%02X", p->Module_Address & 0xFF,
                        p->Mess.Watchdog_Value & 0xFF);
 }
 
@@ -212,7 +212,7 @@ int DigitalWatchdog7000(ModuleRecord* module, const TemplateType* type, int flag
     DigitalParam* p = DigitalParamOf(module);
     WatchdogStep steps[2];
     steps[0] = *safe;
-    WatchdogStepFormat(&steps[1], '!', 0, "~%02X5S", p->Module_Address & 0xFF);
+    WatchdogStepFormat(&steps[1], REPLY_ACK, 0, "~%02X5S", p->Module_Address & 0xFF);
     return ModuleWatchdog7000(type, module, Checksum(module), p->Module_Address, &p->Mess,
                               WATCHDOG7_CLEAR_FIRST | flags, steps, 2, 0);
 }

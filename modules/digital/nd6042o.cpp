@@ -12,7 +12,7 @@ int ND6042O_Configure(ModuleRecord* module, const TemplateType* type, int model)
     const DigitalParam* p = DigitalParamOf(module);
     WatchdogStep safe;
     if (FAMILY_TELV)
-        WatchdogStepFormat(&safe, '>', 0, "@%02X%04X", p->Module_Address & 0xFF,
+        WatchdogStepFormat(&safe, REPLY_ACK_OUTPUT, 0, "@%02X%04X", p->Module_Address & 0xFF,
                            p->Mess.Watchdog_Value & 0x1FFF);
     else
         DigitalSafeByte(module, &safe);

@@ -157,7 +157,7 @@ int Send(ModuleRecord* master, const char* format, ...) {
     va_start(args, format);
     vsnprintf(text, sizeof text, format, args);
     va_end(args);
-    return TemplateSendAndExpect(&frame, master, text, '!',
+    return TemplateSendAndExpect(&frame, master, text, REPLY_ACK,
                                  RuntimeOf(master)->Head.Frame.Uses_Checksum, 0);
 }
 

@@ -246,7 +246,7 @@ int Configure(ModuleRecord* master, const TemplateType*, int) {
         if (inputs & p.bit) directions |= p.direction;
     char text[TEMPLATE_QUERY_SIZE];
     snprintf(text, sizeof text, "$%02XS%02X", ParamOf(master)->Module_Address & 0xFF, directions);
-    return TemplateSendAndExpect(&frame, master, text, '!', rt->Head.Frame.Uses_Checksum, 0);
+    return TemplateSendAndExpect(&frame, master, text, REPLY_ACK, rt->Head.Frame.Uses_Checksum, 0);
 }
 
 int AddRequests(ModuleRecord* master, const TemplateType*) {
@@ -328,9 +328,6 @@ int Begin(ND6058_Runtime* rt, const PollBlock* poll) {
         rt->Outputs_Fresh = 0;
         rt->First_Write = 0;
     } else {
-        // A read begun late skips the reads it missed: its image is
-        // stamped within one interval of its reading.
-        PollSkipMissed(&f->Next_Due, CurrentExperimentTime(1), f->Poll_Interval);
         rt->Read_Time = f->Next_Due;
         f->Next_Due += f->Poll_Interval;
     }
@@ -360,10 +357,15 @@ void HardwareIO(ModuleRecord* master) {
         case SS_READY:
             PollAnswered(&poll);
             ScanReset();
-            if (PollInFlight(&poll) == rt->Read_Handle)
+            if (PollInFlight(&poll) == rt->Read_Handle) {
+                // The read's image carries its slot; the next is due one
+                // interval on.
+                PollSlot(&poll, &rt->Read_Time, 0.0);
+                f->Next_Due = rt->Read_Time + f->Poll_Interval;
                 rt->Inputs_Pending = rt->Input_Ports;
-            else
+            } else {
                 rt->Writing = 0;
+            }
             break;
         case SS_ERROR:
             // What was to be written goes out again; the read is due again.
@@ -396,7 +398,7 @@ void DigitalInput(ModuleRecord* module) {
         if (p && (rt->Input_Image >> (p->inputBit + line)) & 1) lines |= 1u << c;
     }
     const TemplateRuntime* timing = &MultiRuntimeOf(module)->Frame;
-    if (!DigitalDeliverImage(module, ParamOf(module)->Channel_Mask, lines, rt->Read_Time,
+    if (!DigitalDeliverImage(master, module, ParamOf(module)->Channel_Mask, lines, rt->Read_Time,
                              timing->Sample_Seconds, timing->Block_Samples))
         return;
     rt->Inputs_Pending = static_cast<BYTE>(rt->Inputs_Pending & ~ports);

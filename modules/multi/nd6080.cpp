@@ -196,15 +196,16 @@ int Checksum(ModuleRecord* module) {
     return RuntimeOf(module)->Frame.Uses_Checksum;
 }
 
-// A start command; the reply is left in `text`. In the family "XX01" the
-// commands that are not strict pass whatever the module answers.
+// A start command that sets something, acknowledged "!AA"; the reply is
+// left in `text`. In the family "XX01" the commands that are not strict pass
+// whatever the module answers.
 int Send(ModuleRecord* module, char* text, int strict, int waitMs = 0) {
     if (FAMILY_XX01 && !strict) {
         QueryCom(ParamOf(module)->Com.Port_Number, text, TEMPLATE_QUERY_SIZE, Checksum(module),
                  waitMs);
         return 1;
     }
-    return TemplateSendAndExpect(&type, module, text, '!', Checksum(module), waitMs);
+    return TemplateSendAndExpect(&type, module, text, REPLY_ACK, Checksum(module), waitMs);
 }
 
 // Formats a command into `text` and sends it.
@@ -218,41 +219,44 @@ int Command(ModuleRecord* module, char* text, int strict, const char* format, ..
     return Send(module, text, strict);
 }
 
-// The settings the start reads, each from a reply of its own form ("!AA"
-// and the value); -1 for a reply without its form: the setting is then
-// written.
-long HexSetting(const char* text, int address) {
-    BYTE b = 0;
-    return ReplyByte(text, REPLY_COUNTER_SETTING, address, 3, &b) ? b : -1;
+// Sends the read in `text` and leaves its reply there: 1 when the module
+// answered with the whole reply of `kind`, "!AA" and the value. Anything
+// else tells nothing of the module's setting, which is then written.
+int Read(ModuleRecord* module, char* text, int kind) {
+    return TemplateQuery(&type, module, text, kind, -1, Checksum(module), 0);
 }
 
-long FilterState(const char* text, int address) {
-    if (!ReplyOfKind(text, REPLY_COUNTER_FILTER, address)) return -1;
+// The settings as a whole reply of their kind gives them; -1 for a value
+// the block never holds.
+long HexSetting(const char* text) {
+    BYTE b = 0;
+    return ParseHexByteAt(text, strlen(text), 3, &b) ? b : -1;
+}
+
+long FilterState(const char* text) {
     return text[3] == '1' ? 1 : text[3] == '0' ? 0 : -1;
 }
 
-long Width(const char* text, int address) {
-    return ReplyOfKind(text, REPLY_COUNTER_WIDTH, address) ? atol(text + 3) : -1;
+long Decimal(const char* text) {
+    return atol(text + 3);
 }
 
-long TriggerLevel(const char* text, int address) {
-    return ReplyOfKind(text, REPLY_COUNTER_TRIGGER, address) ? atol(text + 3) : -1;
-}
-
-// A preset or an alarm limit: 1 when the reply gives it and it is `wanted`.
-int HoldsValue(const char* text, int address, DWORD wanted) {
-    return ReplyOfKind(text, REPLY_COUNTER_VALUE, address) && ParseHex32(text + 3) == wanted;
-}
-
-// Reads a setting with `query` and writes `set` with the block's value when
-// the module reports another.
-int Setting(ModuleRecord* module, int strict, const char* query, long wanted,
-            long (*read)(const char*, int), const char* set) {
+// Reads a setting with `query`, answered with a reply of `kind`, and writes
+// `set` with the block's value when the module reports another or no whole
+// reply.
+int Setting(ModuleRecord* module, int strict, const char* query, int kind, long wanted,
+            long (*read)(const char*), const char* set) {
     const int a = ParamOf(module)->Module_Address & 0xFF;
     char text[TEMPLATE_QUERY_SIZE];
-    if (!Command(module, text, strict, query, a)) return 0;
-    if (read(text, a) == wanted) return 1;
+    snprintf(text, sizeof text, query, a);
+    if (Read(module, text, kind) && read(text) == wanted) return 1;
     return Command(module, text, strict, set, a, static_cast<int>(wanted));
+}
+
+// A preset or an alarm limit ("!AA" and up to eight hexadecimal digits),
+// read with the command in `text`: 1 when the module holds `wanted`.
+int Holds(ModuleRecord* module, char* text, DWORD wanted) {
+    return Read(module, text, REPLY_COUNTER_VALUE) && ParseHex32(text + 3) == wanted;
 }
 
 int WidthsWithFiveDigits() {
@@ -268,7 +272,9 @@ int Configure(ModuleRecord* module, const TemplateType*, int) {
     // "!AATTCCFF": the type code 0x50 + mode and the format byte, with 0x40
     // for checksums and 0x04 for the gate of one second.
     int format = (Checksum(module) ? 0x40 : 0) | (p->Freq_Gate == 1 ? 0x04 : 0);
-    if (!Command(module, text, 1, "$%02X2", a)) return 0;
+    snprintf(text, sizeof text, "$%02X2", a);
+    if (!TemplateSendAndExpect(&type, module, text, REPLY_CONFIGURATION, Checksum(module), 0))
+        return 0;
     BYTE code = 0;
     BYTE held = 0;
     if (!ReplyByte(text, REPLY_CONFIGURATION, a, 3, &code) ||
@@ -279,24 +285,35 @@ int Configure(ModuleRecord* module, const TemplateType*, int) {
                  TemplatePortBaud(&type, module) + 3, format);
         if (!Send(module, text, 1, 7000)) return 0;
     }
-    if (!Setting(module, 1, "$%02XB", p->Input, HexSetting, "$%02XB%1X")) return 0;
+    if (!Setting(module, 1, "$%02XB", REPLY_COUNTER_SETTING, p->Input, HexSetting, "$%02XB%1X"))
+        return 0;
     if (counting) {
-        if (!Setting(module, 0, "$%02XA", p->Gate_Mode, HexSetting, "$%02XA%1X")) return 0;
-        if (!Setting(module, 0, "$%02X4", p->Dig_Filter, FilterState, "$%02X4%1X")) return 0;
+        if (!Setting(module, 0, "$%02XA", REPLY_COUNTER_SETTING, p->Gate_Mode, HexSetting,
+                     "$%02XA%1X"))
+            return 0;
+        if (!Setting(module, 0, "$%02X4", REPLY_COUNTER_FILTER, p->Dig_Filter, FilterState,
+                     "$%02X4%1X"))
+            return 0;
         const char* low = WidthsWithFiveDigits() ? "$%02X0L%05d" : "$%02X0L%04d";
         const char* high = WidthsWithFiveDigits() ? "$%02X0H%05d" : "$%02X0H%04d";
-        if (!Setting(module, 0, "$%02X0L", p->Width_Low, Width, low)) return 0;
-        if (!Setting(module, 0, "$%02X0H", p->Width_High, Width, high)) return 0;
+        if (!Setting(module, 0, "$%02X0L", REPLY_COUNTER_WIDTH, p->Width_Low, Decimal, low))
+            return 0;
+        if (!Setting(module, 0, "$%02X0H", REPLY_COUNTER_WIDTH, p->Width_High, Decimal, high))
+            return 0;
     }
     if (p->Input == 0) {
-        if (!Setting(module, 0, "$%02X1L", p->Trig_Low, TriggerLevel, "$%02X1L%02d")) return 0;
-        if (!Setting(module, 0, "$%02X1H", p->Trig_High, TriggerLevel, "$%02X1H%02d")) return 0;
+        if (!Setting(module, 0, "$%02X1L", REPLY_COUNTER_TRIGGER, p->Trig_Low, Decimal,
+                     "$%02X1L%02d"))
+            return 0;
+        if (!Setting(module, 0, "$%02X1H", REPLY_COUNTER_TRIGGER, p->Trig_High, Decimal,
+                     "$%02X1H%02d"))
+            return 0;
     }
     if (!counting) return 1;
     for (int i = 0; i < 2; i++) {
         if (!p->Load_Value[i]) continue;
-        if (!Command(module, text, 1, "@%02XG%1X", a, i)) return 0;
-        if (!HoldsValue(text, a, p->Counter_Value[i]) &&
+        snprintf(text, sizeof text, "@%02XG%1X", a, i);
+        if (!Holds(module, text, p->Counter_Value[i]) &&
             !Command(module, text, 1, "@%02XP%1X%08lX", a, i,
                      static_cast<unsigned long>(p->Counter_Value[i])))
             return 0;
@@ -304,8 +321,8 @@ int Configure(ModuleRecord* module, const TemplateType*, int) {
     }
     for (int i = 0; i < 2; i++) {
         if (p->Alarm_On[i]) {
-            if (!Command(module, text, 1, i == 0 ? "@%02XRP" : "@%02XRA", a)) return 0;
-            if (!HoldsValue(text, a, p->Alarm_Value[i]) &&
+            snprintf(text, sizeof text, i == 0 ? "@%02XRP" : "@%02XRA", a);
+            if (!Holds(module, text, p->Alarm_Value[i]) &&
                 !Command(module, text, 1, i == 0 ? "@%02XPA%08lX" : "@%02XSA%08lX", a,
                          static_cast<unsigned long>(p->Alarm_Value[i])))
                 return 0;

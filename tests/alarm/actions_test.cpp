@@ -266,6 +266,17 @@ TEST_F(Actions, AFailedActionGoesThroughTheErrorPolicyWithItsOwnText) {
          0,
          "Q7011-I-00: Communication problem. Module on COM1, address 1.",
          {"@01DO01", "@01CE"}},
+        // "!02" answers the command to address 1: no acknowledgement of it.
+        {"another module's acknowledgement, stop",
+         modsim::FaultKind::OtherAddress,
+         1,
+         "Q7011-I-00: Communication problem. Module on COM1, address 1.",
+         {"@01DO01"}},
+        {"an acknowledgement cut short, go on",
+         modsim::FaultKind::CutShort,
+         0,
+         "Q7011-I-00: Communication problem. Module on COM1, address 1.",
+         {"@01DO01", "@01CE"}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -299,20 +310,31 @@ TEST_F(Actions, AFailedActionGoesThroughTheErrorPolicyWithItsOwnText) {
 }
 
 // The reply to an action is read into room of the size the query is told:
-// a long one is taken whole.
+// a long one is taken whole, nothing of it left for the next query. Being
+// more than the acknowledgement "!AA", it is the action's failure; the next
+// action, acknowledged, is not.
 TEST_F(Actions, ALongReplyToAnActionIsTakenWhole) {
     hostsim::Block* b = Running(kND6012, "6012", 0x10);
     ASSERT_NE(nullptr, b);
+    P(b)->Mess.Error_Stop = 0;
+    P(b)->Mess.Error_Wait_Min = 0;
+    P(b)->Mess.Error_Set_Var = 1;
+    P(b)->Mess.Error_Var_Nr = 3;
     ASSERT_EQ(1, StartAndSweep(b, 1));
     modsim::Fault f(modsim::FaultKind::Overlong, 1);
     f.match = "@01CE";
     f.length = 300;
     ASSERT_EQ(1, bus.InjectFault(1, f));
     EXPECT_EQ(1, Perform(b, ND6011_RESET_COUNTER, 0));
+    EXPECT_EQ(1, Perform(b, ND6011_RESET_COUNTER, 0));
     int stops = hostsim::StopExperimentCalls();
-    EXPECT_EQ((Lines{"@01CE"}), IdleTurn(b));
+    int writes = hostsim::GlobalStringWrites();
+    EXPECT_EQ((Lines{"@01CE", "@01CE"}), IdleTurn(b));
     EXPECT_EQ(stops, hostsim::StopExperimentCalls());
     EXPECT_EQ(0u, bus.PendingFaults(1)) << "the long reply was sent";
+    EXPECT_EQ(writes + 1, hostsim::GlobalStringWrites()) << "one action failed";
+    EXPECT_EQ("Q7012-I-00: Communication problem. Module on COM1, address 1.",
+              hostsim::GlobalString(3));
     Stop(b);
 }
 

@@ -355,21 +355,23 @@ TEST_F(Engine, ACopyAheadOfTheAnswerIsWithdrawnBeforeItIsHandedOver) {
             state = step();
         return state;
     };
+    // The verdict of the block's one reply numbered `serial`: 1 handed over,
+    // 0 open, -1 withdrawn.
+    auto verdict = [&](int serial) { return ScanRepliesVerdict(&block, serial - 1, serial); };
     ASSERT_EQ(SS_READY, transact(h0));
-    EXPECT_EQ(0, ScanReplyOpen()) << "a reply the port did not give lately";
+    EXPECT_EQ(1, verdict(ScanLatestReply())) << "a reply the port did not give lately";
     ScanReset();
     ASSERT_EQ(SS_READY, transact(h0));
     const int again = ScanLatestReply();
-    EXPECT_EQ(again, ScanReplyOpen()) << "the same text again: handed over once the line has shown";
+    EXPECT_EQ(0, verdict(again)) << "the same text again: handed over once the line has shown";
     ScanReset();
     ASSERT_EQ(1, ScanBegin(h1, &block));
     const unsigned long written = WinapiCommLinesWritten(1);
     EXPECT_EQ(SS_BUSY, ScanStep());
     EXPECT_EQ(written + 1, WinapiCommLinesWritten(1)) << "the next request goes out at once";
-    for (int i = 0; i < 20 && ScanReplyOpen() == again; i++)
+    for (int i = 0; i < 20 && verdict(again) == 0; i++)
         step();
-    EXPECT_EQ(0, ScanReplyOpen());
-    EXPECT_EQ(0, ScanReplyWithdrawn(again - 1, again));
+    EXPECT_EQ(1, verdict(again));
     for (int i = 0; i < 2000 && ScanState() == SS_BUSY; i++)
         step();
     ASSERT_EQ(SS_READY, ScanState());
@@ -392,12 +394,15 @@ TEST_F(Engine, ACopyAheadOfTheAnswerIsWithdrawnBeforeItIsHandedOver) {
     ASSERT_EQ(SS_READY, transact(h1));
     const int copy = ScanLatestReply();
     EXPECT_FLOAT_EQ(1.0f, cell1) << "the copy was whole first";
-    EXPECT_EQ(0, ScanReplyWithdrawn(first - 1, first)) << "#010's own reply";
+    EXPECT_EQ(1, verdict(first)) << "#010's own reply";
     ScanReset();
-    for (int i = 0; i < 20 && ScanReplyOpen() == copy; i++)
+    for (int i = 0; i < 20 && verdict(copy) == 0; i++)
         step();
-    EXPECT_EQ(0, ScanReplyOpen());
-    EXPECT_EQ(1, ScanReplyWithdrawn(first, copy)) << "the copy is never handed over";
+    EXPECT_EQ(-1, verdict(copy)) << "the copy is never handed over";
+    EXPECT_EQ(1, verdict(first));
+    ModuleRecord other = {};
+    EXPECT_EQ(1, ScanRepliesVerdict(&other, first - 1, copy))
+        << "another block's values keep theirs";
     EXPECT_EQ(1, MonitorHas("Reply withdrawn"));
 }
 

@@ -365,6 +365,10 @@ TEST_F(Kinds, EveryChangeOfAGoodReplyIsRefused) {
         {&FAMILY_TELV, REPLY_COUNTER_WIDTH, -1, "!1A01020", {4, 5, 6, 7}},
         {&FAMILY_TELV, REPLY_COUNTER_TRIGGER, -1, "!1A24", {}},
         {&FAMILY_TELV, REPLY_COUNTER_VALUE, -1, "!1A0000FFFF", {4, 5, 6, 7, 8, 9, 10}},
+        // What the starts, the module test and the host actions read besides.
+        {&FAMILY_TELV, REPLY_ACK, -1, "!1A", {}},
+        {&FAMILY_TELV, REPLY_ACK_OUTPUT, -1, ">", {}},
+        {&FAMILY_TELV, REPLY_MODEL, -1, "!1A87018", {7}},
     };
     // One character of each class: digits, hexadecimal letters in both
     // cases, signs, points, a letter, a blank, the first characters of
@@ -433,6 +437,69 @@ TEST_F(Kinds, EveryChangeOfAGoodReplyIsRefused) {
         }
     }
     EXPECT_EQ(26u, kinds.size()) << "every kind is in the table";
+}
+
+// The replies whose forms have a part of free length (a firmware, the whole
+// digits of a limit) and the refusal, with their changes that keep or break
+// the form; and the check of a query's reply against its command.
+TEST_F(Kinds, TheRepliesOfFreeLengthAndTheRefusalHaveTheirForms) {
+    SelectFamily(&FAMILY_TELV);
+    const struct {
+        int kind;
+        const char* reply;
+        int fits;
+    } cases[] = {
+        {REPLY_FIRMWARE, "!1AA1.0", 1},
+        {REPLY_FIRMWARE, "!1AB2.10", 1},
+        {REPLY_FIRMWARE, "!1AA1", 1}, // the time base is there
+        {REPLY_FIRMWARE, "!1AA", 0},  // cut before it
+        {REPLY_FIRMWARE, "!1A", 0},
+        {REPLY_FIRMWARE, "!1BA1.0", 0},
+        {REPLY_FIRMWARE, "!1AA1 0", 0},
+        {REPLY_FIRMWARE, "!1AA1\x01", 0},
+        {REPLY_FIRMWARE, "!1AA1\xB0", 0},
+        {REPLY_FIRMWARE, ">1AA1.0", 0},
+        {REPLY_ALARM_LIMIT, "!1A+2.500000", 1},
+        {REPLY_ALARM_LIMIT, "!1A-1000.000000", 1},
+        {REPLY_ALARM_LIMIT, "!1A+0.000000", 1},
+        {REPLY_ALARM_LIMIT, "!1A+2.", 0}, // cut short
+        {REPLY_ALARM_LIMIT, "!1A+2.50000", 0},
+        {REPLY_ALARM_LIMIT, "!1A+2.5000000", 0},
+        {REPLY_ALARM_LIMIT, "!1A2.500000", 0},
+        {REPLY_ALARM_LIMIT, "!1A+.500000", 0},
+        {REPLY_ALARM_LIMIT, "!1A+2,500000", 0},
+        {REPLY_ALARM_LIMIT, "!1A+2.5000x0", 0},
+        {REPLY_ALARM_LIMIT, "!1B+2.500000", 0},
+        {REPLY_ALARM_LIMIT, "!1A", 0},
+        {REPLY_REFUSED, "?1A", 1},
+        {REPLY_REFUSED, "?1B", 0},
+        {REPLY_REFUSED, "?1", 0},
+        {REPLY_REFUSED, "?1A0", 0},
+        {REPLY_REFUSED, "!1A", 0},
+        {REPLY_MODEL, "!1A7018", 1},
+        {REPLY_MODEL, "!1A123456", 0},
+        {REPLY_MODEL, "!1A701", 0},
+        {REPLY_MODEL, "!1A-123", 0},
+        {REPLY_MODEL, "!1A7018P", 0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.kind << " \"" << c.reply << "\"");
+        EXPECT_EQ(c.fits, ReplyOfKind(c.reply, c.kind, 0x1A));
+    }
+
+    // The address a reply names is the command's, the new one of "%AANN".
+    EXPECT_EQ(0x1A, ReplyAddressOfCommand("$1AF"));
+    EXPECT_EQ(0x2B, ReplyAddressOfCommand("%1A2B0E0600"));
+    EXPECT_EQ(-1, ReplyAddressOfCommand("~**"));
+    EXPECT_EQ(-1, ReplyAddressOfCommand(""));
+    EXPECT_EQ(1, ReplyAnswers("@1ACE", "!1A", COM_OK, REPLY_ACK, -1));
+    EXPECT_EQ(0, ReplyAnswers("@1ACE", "!1B", COM_OK, REPLY_ACK, -1));
+    EXPECT_EQ(0, ReplyAnswers("@1ACE", "!1A", COM_CHECKSUM, REPLY_ACK, -1));
+    EXPECT_EQ(0, ReplyAnswers("@1ACE", "!1A", COM_TIMEOUT, REPLY_ACK, -1));
+    EXPECT_EQ(1, ReplyAnswers("%1A2B0E0600", "!2B", COM_OK, REPLY_ACK, -1));
+    EXPECT_EQ(0, ReplyAnswers("%1A2B0E0600", "!1A", COM_OK, REPLY_ACK, -1));
+    EXPECT_EQ(1, ReplyAnswers("$1A8C7", "!1AC7R0F", COM_OK, REPLY_CHANNEL_TYPE, 7));
+    EXPECT_EQ(0, ReplyAnswers("$1A8C7", "!1AC7R0F", COM_OK, REPLY_CHANNEL_TYPE, 6));
 }
 
 TEST_F(Kinds, TheListHandsOutHandlesInOrderAndStartsOverWhenMadeAnew) {

@@ -16,6 +16,10 @@ using modsim::FaultKind;
 const char kOkay6017[] = "Status: OKAY\n\xAF\xAF\xAF\xAF\xAF\xAF\xAF\xAF\xAF\xAF\xAF\n"
                          "1. Module type 6017.\n2. Module uses checksums";
 const char kNoReply[] = "Module does not reply!\n\xB7 Connected ?\n\xB7 Switched On ?";
+const char kOkay7018[] = "Status: OKAY\n\xAF\xAF\xAF\xAF\xAF\xAF\xAF\xAF\xAF\xAF\xAF\n"
+                         "1. Module type 7018.";
+const char kUnknown[] = "Status: OKAY\n\xAF\xAF\xAF\xAF\xAF\xAF\xAF\xAF\xAF\xAF\xAF\n"
+                        "1. Module type: Unknown.";
 
 class Probe : public EngineTest {
   protected:
@@ -63,18 +67,69 @@ TEST_F(Probe, AReplyThatCannotBeReadIsNoSilence) {
 TEST_F(Probe, TheModelNumberComesOnlyFromACleanReply) {
     EXPECT_EQ(6017, ReadModuleName(1, 1, 1));
     EXPECT_EQ(6050, ReadModuleName(1, 2, 0));
+    // A wrong checksum: the module answered, but with nothing to read.
     ASSERT_EQ(1, bus.InjectFault(1, Fault(FaultKind::BadChecksum)));
-    EXPECT_EQ(0, ReadModuleName(1, 1, 1));
+    EXPECT_EQ(-1, ReadModuleName(1, 1, 1));
     Fault wrong(FaultKind::WrongFirstChar);
     wrong.firstChar = '>';
     ASSERT_EQ(1, bus.InjectFault(2, wrong));
     EXPECT_EQ(0, ReadModuleName(1, 2, 0));
 }
 
-TEST_F(Probe, TheModelNumberIsReadFromFiveDigitsAtMost) {
-    const modsim::Profile big = {"123456", "A", 0, 0, 0, nullptr, nullptr};
-    ASSERT_EQ(1, bus.AddModule(4, big, 0));
-    EXPECT_EQ(12345, ReadModuleName(1, 4, 0)); // !0412345 is read
+// "$AAM" of the module at address 5, plain: the model number comes from the
+// whole reply "!AA" and four or five digits alone. A module that names none
+// (it refuses the command, stays silent or answers with a line that is no
+// '!' reply) is a module of no known model; one whose reply is cut, of
+// another module or another question gives no clean reply. The Test button
+// shows the same.
+TEST_F(Probe, TheModelNumberComesFromItsWholeReplyAlone) {
+    struct Case {
+        const char* what;
+        const char* model; // "": the module refuses "$AAM"
+        FaultKind fault;   // Silence with `faulty` false: none
+        bool faulty;
+        int length;        // CutShort
+        const char* reply; // the reply on the wire
+        int read;
+        const char* shown; // the beginning of what the Test button shows
+    } cases[] = {
+        {"the reply as modules give it", "7018", FaultKind::Silence, false, 0, "!057018\r", 7018,
+         kOkay7018},
+        {"a five-digit model", "87018", FaultKind::Silence, false, 0, "!0587018\r", 87018,
+         "Wrong Module Type: ND-87018."},
+        {"cut before the digits", "7018", FaultKind::CutShort, true, 3, "!05\r", -1, kNoReply},
+        {"cut in the digits", "7018", FaultKind::CutShort, true, 5, "!0570\r", -1, kNoReply},
+        {"of another module", "7018", FaultKind::OtherAddress, true, 0, "!067018\r", -1, kNoReply},
+        {"six digits", "123456", FaultKind::Silence, false, 0, "!05123456\r", -1, kNoReply},
+        {"refused", "", FaultKind::Silence, false, 0, "?05\r", 0, kUnknown},
+        {"a line of another kind", "7018", FaultKind::WrongFirstChar, true, 0, ">057018\r", 0,
+         kUnknown},
+    };
+    const int kModels[] = {7018, 0};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const modsim::Profile profile = {c.model, "A1.0", 0x40, 0, 0, nullptr, nullptr};
+        bus.RemoveModule(5);
+        ASSERT_EQ(1, bus.AddModule(5, profile, 0));
+        if (c.faulty) {
+            // The read and the Test button's read.
+            Fault f(c.fault, 2);
+            f.match = "$05M";
+            f.length = c.length;
+            ASSERT_EQ(1, bus.InjectFault(5, f));
+        }
+        bus.ClearLog();
+        EXPECT_EQ(c.read, ReadModuleName(1, 5, 0));
+        WaitHeard();
+        std::vector<modsim::LogEntry> log = bus.Log();
+        ASSERT_EQ(1u, log.size());
+        EXPECT_EQ(c.reply, log[0].reply);
+
+        CloseCom(1); // the test opens and closes the port itself
+        TestModule(1, 5, kModels, 2);
+        EXPECT_EQ(0u, std::string(LastBox().text).rfind(c.shown, 0)) << LastBox().text;
+        ASSERT_EQ(1, OpenCom(1, "Test"));
+    }
 }
 
 TEST_F(Probe, TestModuleShowsEachOutcome) {

@@ -625,8 +625,10 @@ TEST_F(Experiment, HostileWorksheetsAndIniFilesAreCheckedWhereTheyEnter) {
 // Eight channels every 10 ms cannot be read (a reading takes some 25 ms on
 // the line at 9600 baud, with the quiet behind it): the block says so once, with
 // the distance asked and the one it reaches, notes it in the monitor, and
-// stamps every reading within one sample distance of when it was asked for,
-// leaving out the sweeps it could not make.
+// leaves out the sweeps it cannot make. A block alone on its line catches up
+// while it is behind by no more than one interval beyond its own sweep, so
+// every reading is delivered within one interval and two sweeps of its
+// stamp, at the end of the run as at its start: the lag does not grow.
 TEST_F(Experiment, ABlockThatCannotKeepItsDistanceSaysSoOnceAndStampsItsReadings) {
     ASSERT_EQ(1, hostsim::MonitorSwitchOn());
     ASSERT_EQ(1, bus.AddModule(1, "6018", 0));
@@ -647,17 +649,31 @@ TEST_F(Experiment, ABlockThatCannotKeepItsDistanceSaysSoOnceAndStampsItsReadings
     EXPECT_GT(reached, 0.07);
     EXPECT_LT(reached, 0.3);
     hostsim::MonitorCounts counts;
+    counts.keepLines = true;
     ASSERT_EQ(1, hostsim::MonitorRead(&counts, false));
+    size_t skips = 0, slow = 0;
+    for (const std::string& l : counts.listed) {
+        skips += l.find("Fast: ") != std::string::npos && l.find(" skipped") != std::string::npos;
+        slow += l.find("Slow: ") != std::string::npos && l.find(" s > 0.01 s") != std::string::npos;
+    }
+    EXPECT_GE(skips, 1u) << "each skip noted";
+    EXPECT_EQ(1u, slow) << "the distance reached noted once";
+    // A sweep: the time between two deliveries of the first channel, back to
+    // back while the block is behind (the longest of them).
+    std::vector<hostsim::ReleasedBlock> first = Delivered(r, a, 0);
+    ASSERT_GT(first.size(), 5u);
+    double sweep = 0.0;
+    for (size_t i = 1; i < first.size(); i++)
+        sweep = std::max(sweep, first[i].releasedAt - first[i - 1].releasedAt);
     for (int k = 0; k < 8; k++) {
         std::vector<hostsim::ReleasedBlock> d = Delivered(r, a, k);
         ASSERT_GT(d.size(), 5u);
         EXPECT_LT(d.size(), 60u) << "the missed sweeps are left out";
         for (size_t i = 0; i < d.size(); i++) {
-            // Asked for within 10 ms after its stamp, delivered once the
-            // reply is in: never the seconds behind of a stamp that moves
-            // on however late the sweep.
+            // Never the seconds behind of a stamp that moves on however
+            // late the sweep.
             EXPECT_LE(d[i].time, d[i].releasedAt);
-            EXPECT_LT(d[i].releasedAt, d[i].time + 0.25);
+            EXPECT_LE(d[i].releasedAt, d[i].time + 0.01 + 2 * sweep) << "a sweep of " << sweep;
             if (i > 0) {
                 EXPECT_GT(d[i].time, d[i - 1].time);
             }

@@ -2,10 +2,11 @@
 // whose modules suffers a fault from 3 to 5 s of a 13 s experiment, measured
 // in real time through the host's loop, the real serial code and simulated
 // modules. For every fault: no sample under another channel, every sample
-// stamped within one sample distance of its reading, the healthy blocks
+// read within the lag its block may catch up from, the healthy blocks
 // keep their rate, the user sees what went wrong (once, not a flood), and
 // the faulty block measures again after the fault.
 #include "fault_rig.h"
+#include "line_time.h"
 
 #include "frame/poll.h"
 #include "modules/analog/nd6018.h"
@@ -124,10 +125,43 @@ class FaultMatrix : public FaultRig, public ::testing::WithParamInterface<FaultC
             if ((mask >> c) & 1 && k-- == 0) return c;
         return -1;
     }
+    // How late after its stamp a block's reading may be taken: a block
+    // catches up while it is behind by no more than one sample distance
+    // beyond a round of the line, the longest turn of every block without a
+    // time-out or failure; its own sweep then reads it. A turn is at most
+    // each channel's exchange and one repeat of it (a wrong reply is asked
+    // for once more; a second failure makes it a failed turn), the exchange
+    // measured on COM1.
+    double LagBound(hostsim::Block* b, double distance) {
+        double exchange = telviotest::ExchangeSeconds(Port(1).Log());
+        if (exchange <= 0.0) exchange = 14 * 10.0 / 9600 + 0.002;
+        UINT channels = b->record.uOutputs;
+        for (int i = 0; i < hostsim::BlockCount(); i++)
+            channels += hostsim::BlockAt(i)->record.uOutputs;
+        return distance + 2 * channels * exchange;
+    }
+    // Every output of the block has a sample, read from its own channel, in
+    // every slot whose reading the run's end leaves time for.
+    void ExpectEverySlot(const hostsim::ExperimentResult& r, hostsim::Block* b, int port,
+                         double distance) {
+        const double lag = LagBound(b, distance);
+        for (UINT k = 0; k < b->record.uOutputs; k++) {
+            SCOPED_TRACE(std::string(b->record.szName) + " output " + std::to_string(k));
+            std::vector<double> times;
+            for (const Sample& s : Delivered(r, b, static_cast<int>(k), port))
+                times.push_back(s.time);
+            for (int slot = 0; slot * distance + lag < r.endTime; slot++)
+                EXPECT_EQ(1,
+                          std::count_if(times.begin(), times.end(),
+                                        [&](double t) { return fabs(t - slot * distance) < 1e-6; }))
+                    << "the slot at " << slot * distance;
+        }
+    }
     // Checks a block's samples on each output against the channel it reads;
     // answers how many it delivered.
     size_t Check(const hostsim::ExperimentResult& r, hostsim::Block* b, int port,
                  std::vector<double>* times, double distance = kDistance) {
+        const double lag = LagBound(b, distance);
         size_t count = 0;
         WORD mask = P(b)->Channel_Mask;
         for (UINT k = 0; k < b->record.uOutputs; k++) {
@@ -140,12 +174,12 @@ class FaultMatrix : public FaultRig, public ::testing::WithParamInterface<FaultC
                 SCOPED_TRACE(std::string(b->record.szName) + " output " + std::to_string(k) +
                              " at " + std::to_string(s.time));
                 EXPECT_EQ(identity, s.identity) << "a sample of another channel";
-                // Read within one sample distance from its stamp. The
-                // margins are the rig's: two clocks, and a simulated module
-                // that takes its request up late on a loaded machine.
+                // Read within the lag a block may catch up from. The margins
+                // are the rig's: two clocks, and a simulated module that
+                // takes its request up late on a loaded machine.
                 EXPECT_LE(s.time, s.releasedAt + 0.001);
                 EXPECT_GE(s.readAt, s.time - 0.05) << "read before its stamp";
-                EXPECT_LT(s.readAt, s.time + distance + 0.15) << "read after its sweep";
+                EXPECT_LT(s.readAt, s.time + lag + 0.15) << "read after its lag of " << lag;
                 if (times) times->push_back(s.time);
                 count++;
             }
@@ -336,10 +370,35 @@ TEST_P(DoubledReplies, NoCopyBecomesAReadingFromTheFirstOn) {
                    e.reply.c_str(), e.fault.c_str());
     Check(r, a, 1, nullptr, 0.5);
     Check(r, b, 1, nullptr, 0.5);
-    std::vector<double> times;
-    Check(r, healthy, 2, &times, 0.5);
-    EXPECT_TRUE(std::any_of(times.begin(), times.end(), [&](double t) { return t >= kFrom + 1.0; }))
-        << "the healthy block measures on";
+    ExpectEverySlot(r, healthy, 2, 0.5);
+    size_t copies = 0;
+    for (const modsim::LogEntry& e : Port(1).Log())
+        copies += e.fault == "double";
+    EXPECT_GE(copies, 2u) << "replies came twice";
+}
+
+// The same onset on a line of its own: one block on COM1 whose module
+// doubles every reply 16 ms behind from the first second on, a healthy block
+// on COM2. A withdrawn copy costs only the values built on it: the healthy
+// block has every sample, the one of the onset's second included.
+TEST_F(FaultMatrix, ADoubledReplyOnOnePortCostsTheOtherPortNoSample) {
+    Setup({1, 2}, 1500, 0);
+    AddModule(1, 1, "6018");
+    AddModule(2, 1, "6018");
+    hostsim::Block* doubled = Block("Doubled", 1, 1, 0x7);
+    hostsim::Block* healthy = Block("Healthy", 2, 1, 0x3);
+    ASSERT_TRUE(doubled && healthy);
+    for (hostsim::Block* block : {doubled, healthy})
+        P(block)->Mess.Sample_Distance = 0.5;
+    std::vector<Event> events = {{1.0, [this] {
+                                      Fault twice(FaultKind::Double, modsim::kAlways);
+                                      twice.delayMs = 16;
+                                      ASSERT_EQ(1, Port(1).InjectFault(1, twice));
+                                  }}};
+    hostsim::ExperimentResult r;
+    ASSERT_EQ(1, Run(4.0, events, &r)) << r.error;
+    Check(r, doubled, 1, nullptr, 0.5);
+    ExpectEverySlot(r, healthy, 2, 0.5);
     size_t copies = 0;
     for (const modsim::LogEntry& e : Port(1).Log())
         copies += e.fault == "double";

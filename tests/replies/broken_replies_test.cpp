@@ -12,8 +12,12 @@
 
 #include <math.h>
 
+#include <fstream>
+#include <sstream>
+
 #include <functional>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -228,9 +232,11 @@ INSTANTIATE_TEST_SUITE_P(Replies, BrokenReplies, ::testing::ValuesIn(kCases),
                              return std::string(i.param.name);
                          });
 
-// A setting a start reads, answered broken: a reading that the start must
-// have stops the experiment with the communication problem; a setting it
-// may write without knowing the module's is written.
+// A reply a start reads, answered broken: a reading that the start must
+// have stops the experiment with the communication problem (the model
+// number with the text of a module that gives no clean reply); a setting it
+// may write without knowing the module's is written. A doubled reply's copy
+// lands on the command after, whose own reply is held back behind it.
 struct StartCase {
     const char* name;
     const char* worksheet;
@@ -241,11 +247,32 @@ struct StartCase {
     modsim::Fault fault;
     const char* sent;    // how the broken reply as sent begins
     const char* written; // null: the start fails; else the command it writes
+    // What the failed start shows (the beginning); null: the communication
+    // problem.
+    const char* shown = nullptr;
+    // The command the copy of a doubled reply lands on; null: `command`.
+    const char* victim = nullptr;
+    // Fields of the block as the user set them in its dialog, by schema name.
+    std::vector<std::pair<const char*, const char*>> fields = {};
+    // The module before the start, and what it holds after one that wrote.
+    std::function<void(modsim::Module&)> before = nullptr;
+    std::function<void(const modsim::Module&)> after = nullptr;
 };
 
 void PrintTo(const StartCase& c, std::ostream* os) {
     *os << c.name;
 }
+
+modsim::Fault Doubled(int copyMs) {
+    modsim::Fault f(modsim::FaultKind::Double, 1);
+    f.delayMs = copyMs;
+    return f;
+}
+
+// The copy of a doubled reply comes this long after it, the reply of the
+// command it lands on later still, well within the reply time-out.
+const int kCopyMs = 300;
+const int kHeldBackMs = 1500;
 
 const StartCase kStarts[] = {
     // "$AA2": "!AATTCCFF".
@@ -275,16 +302,123 @@ const StartCase kStarts[] = {
     // cannot read is written.
     {"PresetCut", "alarm.wks", "Flow", 4, "@04G0", 0, Broken(modsim::FaultKind::CutShort, 3),
      "!04\r", "@04P000000000"},
+    // "@AARH" of an alarm input module: "!AA" and the limit with six
+    // decimals. The module holds 2.5 where "Tank" wants 2.0: cut to "+2." the
+    // reply is no 2.0, and the block's limit is written.
+    {"AlarmLimitCut",
+     "alarm.wks",
+     "Tank",
+     1,
+     "@01RH",
+     0,
+     Broken(modsim::FaultKind::CutShort, 6),
+     "!01+2.\r",
+     "@01HI+2.0000",
+     nullptr,
+     nullptr,
+     {},
+     [](modsim::Module& m) { m.alarm.high = 2.5; },
+     [](const modsim::Module& m) { EXPECT_DOUBLE_EQ(2.0, m.alarm.high); }},
+    // Another module's limit, the one the block wants, is none of this
+    // module's: the limit is written.
+    {"AlarmLimitOfAnotherModule",
+     "alarm.wks",
+     "Tank",
+     1,
+     "@01RH",
+     0,
+     Broken(modsim::FaultKind::OtherAddress),
+     "!02+2.000000\r",
+     "@01HI+2.0000",
+     nullptr,
+     nullptr,
+     {},
+     [](modsim::Module& m) { m.alarm.high = 2.0; },
+     [](const modsim::Module& m) { EXPECT_DOUBLE_EQ(2.0, m.alarm.high); }},
+    // "$AAF" of a 6000-series module whose watchdog is on: "!AA" and the
+    // firmware, whose second character gives the time base ("A1.0": units of
+    // 53 ms). Cut before it, or another reply's copy, it gives none: no
+    // time-out goes out in units the module may not count in.
+    {"TimebaseCut",
+     "alarm.wks",
+     "Tank",
+     1,
+     "$01F",
+     0,
+     Broken(modsim::FaultKind::CutShort, 4),
+     "!01A\r",
+     nullptr,
+     nullptr,
+     nullptr,
+     {{"Watchdog_On", "1"}}},
+    {"TimebaseDoubled",
+     "alarm.wks",
+     "Tank",
+     1,
+     "@01CE",
+     0,
+     Doubled(kCopyMs),
+     "!01\r",
+     nullptr,
+     nullptr,
+     "$01F",
+     {{"Watchdog_On", "1"}}},
+    // "$AAM": "!AA" and the model's digits. Cut, another module's, or the
+    // probe's reply doubled onto it, it names no model: the communication
+    // problem.
+    {"ModelCut", "alarm.wks", "Tank", 1, "$01M", 0, Broken(modsim::FaultKind::CutShort, 3), "!01\r",
+     nullptr},
+    {"ModelOfAnotherModule", "alarm.wks", "Tank", 1, "$01M", 0,
+     Broken(modsim::FaultKind::OtherAddress), "!026011\r", nullptr},
+    {"ModelDoubled", "alarm.wks", "Tank", 1, "$012", 0, Doubled(kCopyMs), "!010E0600\r", nullptr,
+     nullptr, "$01M"},
+    // Acknowledgements "!AA": cut, another module's, another reply's copy.
+    {"AcknowledgementCut", "alarm.wks", "Tank", 1, "~011", 0,
+     Broken(modsim::FaultKind::CutShort, 1), "!\r", nullptr},
+    {"AcknowledgementOfAnotherModule", "alarm.wks", "Tank", 1, "@01EAM", 0,
+     Broken(modsim::FaultKind::OtherAddress), "!02\r", nullptr},
+    {"AcknowledgementDoubled", "alarm.wks", "Tank", 1, "@01DI", 0, Doubled(kCopyMs), "!0100000\r",
+     nullptr, nullptr, "@01EAM"},
 };
 
 class BrokenStartReplies : public ExampleWorksheet,
-                           public ::testing::WithParamInterface<StartCase> {};
+                           public ::testing::WithParamInterface<StartCase> {
+  protected:
+    // The example worksheet with the fields of `block` set to the values
+    // given, saved into the test's folder; its path.
+    std::string Edited(const char* worksheet, const char* block,
+                       const std::vector<std::pair<const char*, const char*>>& fields) {
+        std::ifstream in(std::string(TELVIO_EXAMPLES "/") + worksheet);
+        std::stringstream text;
+        text << in.rdbuf();
+        std::string s = text.str();
+        size_t at = s.find(std::string("name = \"") + block + "\"");
+        EXPECT_NE(std::string::npos, at) << block;
+        for (const auto& f : fields) {
+            size_t line = s.find(std::string("field ") + f.first + " ", at);
+            size_t value = s.find(" = ", line);
+            size_t end = s.find('\n', value);
+            EXPECT_NE(std::string::npos, end) << f.first;
+            if (end == std::string::npos) break;
+            s.replace(value + 3, end - value - 3, f.second);
+        }
+        std::string path = dir + "/edited.wks";
+        std::ofstream(path) << s;
+        return path;
+    }
+};
 
 TEST_P(BrokenStartReplies, StopTheStartOrHaveTheSettingWritten) {
     const StartCase& c = GetParam();
-    ASSERT_NO_FATAL_FAILURE(LoadExample(c.worksheet));
+    if (c.fields.empty())
+        ASSERT_NO_FATAL_FAILURE(LoadExample(c.worksheet));
+    else
+        ASSERT_NO_FATAL_FAILURE(LoadWorksheetWithModules(Edited(c.worksheet, c.block, c.fields)));
     hostsim::Block* b = Named(c.block);
     ASSERT_NE(nullptr, b);
+    if (c.before) {
+        ASSERT_EQ(1, bus.EditModule(c.address, c.before));
+    }
     if (c.skip) {
         modsim::Fault pass(modsim::FaultKind::Late, c.skip);
         pass.match = c.command;
@@ -293,6 +427,12 @@ TEST_P(BrokenStartReplies, StopTheStartOrHaveTheSettingWritten) {
     modsim::Fault broken = c.fault;
     broken.match = c.command;
     ASSERT_EQ(1, bus.InjectFault(c.address, broken));
+    if (c.victim) {
+        modsim::Fault held(modsim::FaultKind::Late, 1);
+        held.match = c.victim;
+        held.delayMs = kHeldBackMs;
+        ASSERT_EQ(1, bus.InjectFault(c.address, held));
+    }
 
     int answer = Start(b);
     Settle();
@@ -303,16 +443,26 @@ TEST_P(BrokenStartReplies, StopTheStartOrHaveTheSettingWritten) {
     ASSERT_LT(at, log.size()) << "the module broke no reply";
     EXPECT_EQ(c.command, log[at].line);
     EXPECT_EQ(0u, log[at].reply.rfind(c.sent, 0)) << log[at].reply;
+    if (c.victim) {
+        // The copy is what the next command was answered with.
+        ASSERT_LT(at + 1, log.size());
+        EXPECT_EQ(c.victim, log[at + 1].line) << "the command after the doubled reply";
+        at++;
+    }
     if (c.written) {
         EXPECT_EQ(1, answer) << LastWarningText();
         ASSERT_LT(at + 1, log.size());
         EXPECT_EQ(c.written, log[at + 1].line) << "written after the broken reply";
+        if (c.after) c.after(ModuleAt(c.address));
     } else {
         EXPECT_EQ(0, answer);
         EXPECT_EQ(1, hostsim::StopExperimentCalls());
         ASSERT_NE(nullptr, LastWarning());
         EXPECT_EQ(c.block, LastWarning()->caption);
-        EXPECT_EQ(telviotest::kCommProblem, LastWarning()->text);
+        if (c.shown)
+            EXPECT_EQ(0u, LastWarningText().rfind(c.shown, 0)) << LastWarningText();
+        else
+            EXPECT_EQ(telviotest::kCommProblem, LastWarning()->text);
         EXPECT_EQ(at + 1, log.size()) << "nothing asked after the broken reply";
     }
     Stop(b);

@@ -83,8 +83,8 @@ TEST_F(ModuleWatchdog, TheSixThousandSeriesAsksItsTimeBaseAndArmsThePort) {
 TEST_F(ModuleWatchdog, TheSevenThousandSeriesInBothOrders) {
     ASSERT_EQ(1, bus.AddModule(1, "7050", 0));
     WatchdogStep safe[2];
-    ASSERT_EQ(1, WatchdogStepFormat(&safe[0], '>', 0, "#%02X00%02X", 1, 0x05));
-    ASSERT_EQ(1, WatchdogStepFormat(&safe[1], '!', 0, "~%02X5S", 1));
+    ASSERT_EQ(1, WatchdogStepFormat(&safe[0], REPLY_ACK_OUTPUT, 0, "#%02X00%02X", 1, 0x05));
+    ASSERT_EQ(1, WatchdogStepFormat(&safe[1], REPLY_ACK, 0, "~%02X5S", 1));
     struct Case {
         int flags, on;
         std::vector<std::string> lines;
@@ -113,8 +113,8 @@ TEST_F(ModuleWatchdog, AWrongReplyEndsTheSequenceAndStopsTheExperiment) {
     // An analog input module knows no output byte: "?01" to the safe value.
     ASSERT_EQ(1, bus.AddModule(1, "6018", 0));
     WatchdogStep safe[2];
-    ASSERT_EQ(1, WatchdogStepFormat(&safe[0], '>', 0, "#%02X00%02X", 1, 0xFF));
-    ASSERT_EQ(1, WatchdogStepFormat(&safe[1], '!', 0, "~%02X5S", 1));
+    ASSERT_EQ(1, WatchdogStepFormat(&safe[0], REPLY_ACK_OUTPUT, 0, "#%02X00%02X", 1, 0xFF));
+    ASSERT_EQ(1, WatchdogStepFormat(&safe[1], REPLY_ACK, 0, "~%02X5S", 1));
     MessParam watch = Watch(1, 6);
     EXPECT_EQ(0, ModuleWatchdog7000(&kType, &block->record, 0, 1, &watch, WATCHDOG7_CLEAR_FIRST,
                                     safe, 2, 0));
@@ -127,7 +127,8 @@ TEST_F(ModuleWatchdog, AWrongReplyEndsTheSequenceAndStopsTheExperiment) {
 TEST_F(ModuleWatchdog, ACommandThatDoesNotFitIsNeverSent) {
     ASSERT_EQ(1, bus.AddModule(1, "7050", 0));
     WatchdogStep step;
-    EXPECT_EQ(0, WatchdogStepFormat(&step, '>', 0, "#%02X%s", 1, std::string(60, '7').c_str()));
+    EXPECT_EQ(0, WatchdogStepFormat(&step, REPLY_ACK_OUTPUT, 0, "#%02X%s", 1,
+                                    std::string(60, '7').c_str()));
     MessParam watch = Watch(1, 6);
     EXPECT_EQ(0, ModuleWatchdog7000(&kType, &block->record, 0, 1, &watch, 0, &step, 1, 0));
     EXPECT_TRUE(Lines().empty());

@@ -423,7 +423,7 @@ TEST_F(TemplateTest, AStartQueryFailsOnABrokenReply) {
         if (c.faulty && c.fault == FaultKind::Silence) WinapiUseManualClock(1000);
         int stops = hostsim::StopExperimentCalls();
         char text[TEMPLATE_QUERY_SIZE] = "$012";
-        EXPECT_EQ(c.answer, TemplateSendAndExpect(&t, &b->record, text, '!', 1, 0));
+        EXPECT_EQ(c.answer, TemplateSendAndExpect(&t, &b->record, text, REPLY_CONFIGURATION, 1, 0));
         EXPECT_EQ(stops + (c.answer ? 0 : 1), hostsim::StopExperimentCalls());
         if (!c.answer) {
             ASSERT_NE(nullptr, LastWarning());

@@ -339,6 +339,39 @@ TEST_F(Thermocouple, AFailedReadWithoutAWaitPassesTheTurnAndIsTriedAgain) {
     Stop(other);
 }
 
+// A reading whose text repeats the one before may be a copy of it: its
+// value is held until the line has shown that nothing followed the reply.
+// One still held when the experiment stops is handed over then, with the
+// stamp of its sweep.
+TEST_F(Thermocouple, AReadingHeldWhenTheExperimentStopsIsHandedOver) {
+    Module();
+    ASSERT_EQ(1, bus.SetChannel(1, 0, 42.0));
+    hostsim::Block* b = NewBlock();
+    ASSERT_NE(nullptr, b);
+    P(b)->Mess.Sample_Distance = 0.5;
+    ASSERT_EQ(1, Start(b));
+    WinapiUseManualClock(10000);
+    hostsim::StartExperimentClock();
+    const std::vector<hostsim::ReleasedBlock>& out = hostsim::ReleasedOutputBlocks();
+    const size_t before = out.size();
+    // The first reading: a text the port did not give lately, handed over at
+    // once.
+    ProcessUntil(b, before + 1);
+    ASSERT_EQ(before + 1, out.size());
+    // The second, due at 0.5 s, repeats it: taken, and held.
+    WinapiAdvanceClock(500);
+    const int taken = ScanLatestReply();
+    telviotest::ProcessUntil(
+        {b}, [&] { return ScanLatestReply() > taken; }, 2000, [this] { WaitHeard(); });
+    ASSERT_GT(ScanLatestReply(), taken);
+    EXPECT_EQ(before + 1, out.size()) << "held while the line may show a line behind it";
+    Stop(b);
+    ASSERT_EQ(before + 2, out.size()) << "handed over at the stop";
+    EXPECT_DOUBLE_EQ(0.5, out.back().time);
+    ASSERT_FALSE(out.back().samples.empty());
+    EXPECT_FLOAT_EQ(42.0f, out.back().samples[0]);
+}
+
 // Two blocks on one module may not write different settings into it: the
 // second start is refused, naming the first block. The same settings may
 // share a module.
@@ -423,7 +456,8 @@ TEST_F(Thermocouple, AModuleRefusingItsConfigurationStopsTheExperiment) {
 }
 
 // A start reply that carries the address of another module is no answer of
-// this one: the probe, the name and the configuration read alike.
+// this one: the probe finds no module; the name and the configuration, read
+// of a module that answered the probe, are a communication problem.
 TEST_F(Thermocouple, AStartReplyFromAnotherAddressFailsTheStart) {
     Module();
     struct Case {
@@ -435,8 +469,7 @@ TEST_F(Thermocouple, AStartReplyFromAnotherAddressFailsTheStart) {
     } cases[] = {
         {"probe", "$012", "020E0600", 0,
          "Module does not reply!\n\267 Connected ?\n\267 Switched on ?"},
-        {"name", "$01M", "026018", 0,
-         "Module does not reply!\n\267 Connected ?\n\267 Switched on ?"},
+        {"name", "$01M", "026018", 0, "Communication problem with this module occured."},
         {"configuration", "$012", "020E0600", 1, "Communication problem with this module occured."},
     };
     for (const Case& c : cases) {

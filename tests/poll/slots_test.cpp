@@ -1,0 +1,338 @@
+// Every slot of a block that can catch up is delivered, in every loop. A
+// fast block of one loop family shares COM1 (9600 baud) with a slow one, an
+// eight-channel thermocouple block read once a second, for six seconds of
+// real time through the stand-in host, the serial code and modules
+// simulated on a pseudo-terminal. Once a second the slow block's sweep holds
+// the line while the fast block comes due; the fast block then catches up:
+// where the line has room, every channel of every block has a sample in
+// every slot of the run, stamped with its slot, read no later than its own
+// sweep and the other block's after it, and nothing is shown. An output
+// block is written once in every slot.
+//
+// The line's room is worked out from the exchanges the modules heard (a
+// request, its reply and the host's time before the next request): the
+// share of the line each block's sweeps take. Where the host is so slow
+// that the two blocks need more than nine tenths of the line (an emulated
+// machine), a slot may be skipped; then only what holds at any rate is
+// checked: every sample on its slot, none twice, the lag bounded. A host
+// that makes no processing call for a while (a loaded machine holds it up)
+// adds its pauses to the lag, and pauses longer than the fast block's
+// interval in all may cost the slots around them.
+#include "bus_fixture.h"
+#include "example_worksheet.h"
+#include "line_time.h"
+
+#include <math.h>
+
+#include <algorithm>
+#include <map>
+#include <set>
+#include <string>
+#include <vector>
+
+namespace {
+
+using polltest::Worksheet;
+
+// The slow block: eight channels at this address, once a second.
+const int kSlowAddress = 30;
+const double kSlowInterval = 1.0;
+const double kSeconds = 6.0;
+
+struct PairCase {
+    const char* name;
+    const char* plugin; // the family's file name
+    const char* file;   // the example worksheet of the fast blocks
+    std::vector<std::string> blocks;
+    std::vector<std::pair<int, const char*>> modules;
+    double interval; // the fast blocks' sample distance
+    int requests;    // requests of one of their sweeps
+    bool output;     // the fast block writes: its modules are counted
+    std::vector<std::pair<std::string, std::string>> inputs; // "  input k" lines
+};
+
+void PrintTo(const PairCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
+const PairCase kPairs[] = {
+    // The per-channel input loop: eight channels every 0.2 s, two every 0.1 s.
+    {"EightChannelsOfAFifthOfASecond",
+     "Telvio.so",
+     "thermocouples.wks",
+     {"Oven"},
+     {{1, "6018"}},
+     0.2,
+     8,
+     false,
+     {}},
+    {"TwoChannelsOfATenthOfASecond",
+     "Telvio.so",
+     "thermocouples.wks",
+     {"Oven"},
+     {{1, "6018"}},
+     0.1,
+     2,
+     false,
+     {}},
+    // A due time per channel (7033), one request a sweep (7050 inputs), task
+    // rounds of a module split into blocks (7014: the analog input, the
+    // digital input and counter), the reads of ND6058.
+    {"DueTimePerChannel", "Telvio.so", "analogin.wks", {"Line"}, {{14, "7033"}}, 0.1, 3, false, {}},
+    {"OneRequestASweep", "Telvio.so", "digital.wks", {"Door"}, {{1, "7050"}}, 0.1, 1, false, {}},
+    {"TaskRounds", "Telvio.so", "multi.wks", {"Bridge", "Door"}, {{1, "7014"}}, 0.1, 3, false, {}},
+    {"ND6058Reads",
+     "Plug.so",
+     "multi-6058.wks",
+     {"Panel", "Keys"},
+     {{3, "6058"}},
+     0.1,
+     1,
+     false,
+     {}},
+    // The output loops: a module per channel (7021, 6021), one write a sweep
+    // (7050 outputs).
+    {"WritesOfAModulePerChannel",
+     "Telvio.so",
+     "analogout.wks",
+     {"Heaters"},
+     {{21, "7021"}, {22, "6021"}},
+     0.1,
+     2,
+     true,
+     {{"  input 0", "constant 2.5"}, {"  input 1", "constant 7.5"}}},
+    {"WritesOfOneRequest",
+     "Telvio.so",
+     "digital.wks",
+     {"Lamps"},
+     {{1, "7050"}},
+     0.1,
+     1,
+     true,
+     {{"  input 0", "constant 5"}, {"  input 1", "constant 0"}}},
+};
+
+class Slots : public telviotest::BusTest, public ::testing::WithParamInterface<PairCase> {
+  protected:
+    // The row's blocks at its interval and the slow block, with their modules.
+    void LoadPair(const PairCase& c) {
+        ASSERT_EQ(1, Load(c.plugin));
+        for (const auto& m : c.modules)
+            ASSERT_EQ(1, bus.AddModule(m.first, m.second, 0));
+        ASSERT_EQ(1, bus.AddModule(kSlowAddress, "6018", 0));
+        Worksheet w = Worksheet::Of(c.file, c.blocks);
+        ASSERT_EQ(c.blocks.size(), w.blocks.size());
+        for (const std::string& b : c.blocks)
+            w.Field(b, "Sample_Distance", std::to_string(c.interval));
+        if (std::string(c.name) == "EightChannelsOfAFifthOfASecond") {
+            w.Set("Oven", "  outputs", "8");
+            w.Field("Oven", "Channel_Mask", "255");
+        } else if (std::string(c.name) == "TwoChannelsOfATenthOfASecond") {
+            w.Set("Oven", "  outputs", "2");
+            w.Field("Oven", "Channel_Mask", "3");
+        }
+        for (const auto& i : c.inputs)
+            w.Set(c.blocks[0], i.first, i.second);
+        Worksheet slow = Worksheet::Of("thermocouples.wks", {"Oven"});
+        ASSERT_EQ(1u, slow.blocks.size());
+        slow.Set("Oven", "  name", "\"Slow\"");
+        slow.Set("Slow", "  outputs", "8");
+        slow.Field("Slow", "Channel_Mask", "255");
+        slow.Field("Slow", "Module_Address", std::to_string(kSlowAddress));
+        slow.Field("Slow", "Sample_Distance", std::to_string(kSlowInterval));
+        if (std::string(c.plugin) == "Plug.so") slow.Set("Slow", "  class", "\"ND6018_MODULE\"");
+        w.Add(slow);
+        std::string error;
+        ASSERT_EQ(1, hostsim::WorksheetFromText(w.Text(), &error)) << error << "\n" << w.Text();
+    }
+
+    // The longest run of requests in a row that one module heard after the
+    // experiment began, each within two exchanges of the one before, through
+    // the exchange of the last: a sweep as the line carried it (a fast
+    // block's sweeps back to back count as one).
+    std::map<int, double> LongestRuns(double exchange) const {
+        std::map<int, double> longest;
+        int address = -1;
+        double from = 0.0, last = 0.0;
+        for (const modsim::LogEntry& e : bus.Log()) {
+            double at = e.timeS - offset;
+            if (at < 0.0 || e.line == "~**") continue;
+            if (e.address != address || at - last > 2 * exchange) {
+                address = e.address;
+                from = at;
+            }
+            last = at;
+            double run = at - from + exchange;
+            if (run > longest[address]) longest[address] = run;
+        }
+        return longest;
+    }
+
+    // The host's pauses: spans of experiment time without a processing
+    // cycle, longer than this.
+    struct Pause {
+        double from, to;
+    };
+    std::vector<Pause> pauses;
+    double lastCycle = 0.0;
+    void NoteCycle() {
+        const double now = hostsim::ExperimentTime();
+        if (now - lastCycle > 0.01) pauses.push_back({lastCycle, now});
+        lastCycle = now;
+    }
+    // How long the host paused within [from, to], all its pauses there.
+    double PausedWithin(double from, double to) const {
+        double paused = 0.0;
+        for (const Pause& p : pauses)
+            paused += std::max(0.0, std::min(p.to, to) - std::max(p.from, from));
+        return paused;
+    }
+
+    double offset = 0.0;
+};
+
+TEST_P(Slots, EverySlotOfABlockBesideASlowSweepIsDelivered) {
+    const PairCase& c = GetParam();
+    LoadPair(c);
+    hostsim::ExperimentOptions o = RealTime(kSeconds);
+    o.onStarted = [this] { offset = bus.Now(); };
+    o.onCycle = [this](int, int) { NoteCycle(); };
+    hostsim::ExperimentResult r;
+    ASSERT_EQ(1, Run(o, &r)) << r.error;
+    ASSERT_EQ(0, r.stoppedByPlugin);
+
+    // The line: each exchange, the share of it the sweeps take, and the
+    // longest sweep of each module.
+    if (getenv("SLOTS_DEBUG"))
+        for (const modsim::LogEntry& e : bus.Log())
+            printf("%.4f %s -> %s\n", e.timeS - offset, e.line.c_str(), e.reply.c_str());
+    const double exchange = telviotest::ExchangeSeconds(bus.Log());
+    ASSERT_GT(exchange, 0.0);
+    const double load = 8 * exchange / kSlowInterval + c.requests * exchange / c.interval;
+    const bool room = load <= 0.9;
+    std::map<int, double> runs = LongestRuns(exchange);
+    double sweeps = 0.0;
+    for (const auto& m : runs)
+        sweeps += m.second;
+    // The margin is the rig's: a module that takes its request up late on a
+    // loaded machine, and the hand-over of a reply that repeats a recent one.
+    const double lag = sweeps + 0.05;
+    SCOPED_TRACE("exchange " + std::to_string(exchange * 1000) + " ms, load " +
+                 std::to_string(load) + ", sweeps " + std::to_string(sweeps) + " s");
+    if (room) {
+        for (const hostsim::Warning& w : hostsim::Warnings())
+            ADD_FAILURE() << w.caption << ": " << w.text;
+    }
+
+    // Every output of every input block: each sample on a slot of its own,
+    // read within the lag; with room, every slot before the run's end less
+    // the lag.
+    size_t checked = 0;
+    for (int i = 0; i < hostsim::BlockCount(); i++) {
+        hostsim::Block* b = hostsim::BlockAt(i);
+        const bool slow = std::string(b->record.szName) == "Slow";
+        const double interval = slow ? kSlowInterval : c.interval;
+        const int outputs = static_cast<int>(b->record.uOutputs);
+        for (int k = 0; k < outputs; k++) {
+            SCOPED_TRACE(std::string(b->record.szName) + " output " + std::to_string(k));
+            std::set<long> slots;
+            for (const hostsim::ReleasedBlock& d : experimenttest::Delivered(r, b, k)) {
+                const double n = d.time / interval;
+                const long slot = lround(n);
+                EXPECT_NEAR(n, static_cast<double>(slot), 1e-6) << "a slot at " << d.time;
+                EXPECT_TRUE(slots.insert(slot).second) << "the slot at " << d.time << " twice";
+                EXPECT_LE(d.time, d.releasedAt);
+                const double paused = PausedWithin(d.time, d.releasedAt);
+                EXPECT_LE(d.releasedAt, d.time + (room ? lag : interval + 2 * lag) + paused)
+                    << "read late for its slot at " << d.time << ", the host paused " << paused;
+            }
+            if (getenv("SLOTS_DEBUG")) {
+                long due = 0;
+                while (due * interval < r.endTime - lag)
+                    due++;
+                printf("%s output %d: %zu of %ld slots\n", b->record.szName, k, slots.size(), due);
+            }
+            if (!room) continue;
+            for (long s = 0; s * interval < r.endTime - lag; s++) {
+                const double at = s * interval;
+                if (PausedWithin(at, at + interval + lag) > c.interval) continue;
+                EXPECT_EQ(1u, slots.count(s)) << "no sample of the slot at " << at;
+            }
+            checked++;
+        }
+    }
+    EXPECT_GE(checked, room ? (c.output ? 8u : 9u) : 0u)
+        << "the slow block's channels and the fast block's";
+
+    // An output block: each of its modules written in every slot of the run,
+    // but one whose write would come after the run's end (its own cycle from
+    // the slot on), and those a long pause of the host cost.
+    if (c.output && room) {
+        const double cycle = c.requests * exchange + 0.05;
+        double due = floor((r.endTime - cycle) / c.interval) + 1;
+        for (const Pause& p : pauses)
+            if (p.to - p.from > c.interval) due -= ceil((p.to - p.from) / c.interval);
+        for (const auto& m : c.modules) {
+            size_t writes = 0;
+            for (const modsim::LogEntry& e : bus.Log())
+                writes += e.address == m.first && e.timeS - offset >= 0.0 && !e.reply.empty() &&
+                          e.line[0] == '#';
+            EXPECT_GE(writes, due) << "writes to the module at " << m.first;
+            EXPECT_LE(writes, floor(r.endTime / c.interval) + 1)
+                << "no more than once a slot at " << m.first;
+        }
+    }
+}
+
+// The fast blocks alone on the line, asked for a sweep every 5 ms, which no
+// sweep of theirs fits: every loop says so, once, under the block's name
+// (the master's for a module presented as several blocks), and leaves out
+// the slots it cannot make; every sample it delivers is on a slot of its
+// own.
+TEST_P(Slots, ABlockThatCannotKeepItsIntervalAloneSaysSoOnce) {
+    PairCase c = GetParam();
+    const double kInterval = 0.005;
+    ASSERT_EQ(1, Load(c.plugin));
+    for (const auto& m : c.modules)
+        ASSERT_EQ(1, bus.AddModule(m.first, m.second, 0));
+    Worksheet w = Worksheet::Of(c.file, c.blocks);
+    ASSERT_EQ(c.blocks.size(), w.blocks.size());
+    for (const std::string& b : c.blocks)
+        w.Field(b, "Sample_Distance", std::to_string(kInterval));
+    for (const auto& i : c.inputs)
+        w.Set(c.blocks[0], i.first, i.second);
+    std::string error;
+    ASSERT_EQ(1, hostsim::WorksheetFromText(w.Text(), &error)) << error << "\n" << w.Text();
+    hostsim::ExperimentResult r;
+    ASSERT_EQ(1, Run(RealTime(2.0), &r)) << r.error;
+    ASSERT_EQ(0, r.stoppedByPlugin);
+
+    ASSERT_EQ(1u, hostsim::Warnings().size());
+    const hostsim::Warning& shown = hostsim::Warnings()[0];
+    EXPECT_EQ(c.blocks[0], shown.caption);
+    EXPECT_EQ(0u, shown.text.find(c.blocks[0] + ": the sample distance of 0.005 s cannot be kept; "
+                                                "the block reaches "))
+        << shown.text;
+    for (int i = 0; i < hostsim::BlockCount(); i++) {
+        hostsim::Block* b = hostsim::BlockAt(i);
+        const int outputs = static_cast<int>(b->record.uOutputs);
+        for (int k = 0; k < outputs; k++) {
+            SCOPED_TRACE(std::string(b->record.szName) + " output " + std::to_string(k));
+            std::set<long> slots;
+            for (const hostsim::ReleasedBlock& d : experimenttest::Delivered(r, b, k)) {
+                const long slot = lround(d.time / kInterval);
+                EXPECT_NEAR(d.time / kInterval, static_cast<double>(slot), 1e-6);
+                EXPECT_TRUE(slots.insert(slot).second) << "the slot at " << d.time << " twice";
+            }
+            EXPECT_GE(slots.size(), 2u);
+            EXPECT_LT(slots.size(), 2.0 / kInterval) << "the slots it cannot make are left out";
+        }
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Loops, Slots, ::testing::ValuesIn(kPairs),
+                         [](const ::testing::TestParamInfo<PairCase>& info) {
+                             return std::string(info.param.name);
+                         });
+
+} // namespace
