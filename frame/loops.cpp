@@ -68,9 +68,10 @@ int BeginRequest(const TemplateType* type, ModuleRecord* module, const PollBlock
 }
 
 // The idle turn of the loops with one due time: the policy's idle turn, the
-// type's idle step, the due time, then the request `handle`. A module that waits for its retry is
-// asked nothing, the host's queued actions included. 1 when a request was begun; otherwise 0 and
-// the procedure's answer in *answer.
+// type's idle step, the due time, then the request `handle`. A module that
+// waits for its retry is asked nothing, the host's queued actions
+// included. 1 when a request was begun; otherwise 0 and the procedure's
+// answer in *answer.
 int IdleTurn(const TemplateType* type, ModuleRecord* module, TemplateRuntime* rt,
              const PollBlock* poll, int handle, const TemplateChannelSteps* channel,
              const TemplateSweepSteps* sweep, int* answer) {
