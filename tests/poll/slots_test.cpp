@@ -49,6 +49,7 @@ struct PairCase {
     int requests;    // requests of one of their sweeps
     bool output;     // the fast block writes: its modules are counted
     std::vector<std::pair<std::string, std::string>> inputs; // "  input k" lines
+    int channels = 0; // the fast block reads its first so many channels; 0: the example's
 };
 
 void PrintTo(const PairCase& c, std::ostream* os) {
@@ -65,7 +66,8 @@ const PairCase kPairs[] = {
      0.2,
      8,
      false,
-     {}},
+     {},
+     8},
     {"TwoChannelsOfATenthOfASecond",
      "Telvio.so",
      "thermocouples.wks",
@@ -74,7 +76,8 @@ const PairCase kPairs[] = {
      0.1,
      2,
      false,
-     {}},
+     {},
+     2},
     // A due time per channel (7033), one request a sweep (7050 inputs), task
     // rounds of a module split into blocks (7014: the analog input, the
     // digital input and counter), the reads of ND6058.
@@ -114,6 +117,11 @@ const PairCase kPairs[] = {
 
 class Slots : public telviotest::BusTest, public ::testing::WithParamInterface<PairCase> {
   protected:
+    // The block reads its first `count` channels.
+    static void Channels(Worksheet* w, const std::string& block, int count) {
+        w->Set(block, "  outputs", std::to_string(count));
+        w->Field(block, "Channel_Mask", std::to_string((1 << count) - 1));
+    }
     // The row's blocks at its interval and the slow block, with their modules.
     void LoadPair(const PairCase& c) {
         ASSERT_EQ(1, Load(c.plugin));
@@ -124,20 +132,13 @@ class Slots : public telviotest::BusTest, public ::testing::WithParamInterface<P
         ASSERT_EQ(c.blocks.size(), w.blocks.size());
         for (const std::string& b : c.blocks)
             w.Field(b, "Sample_Distance", std::to_string(c.interval));
-        if (std::string(c.name) == "EightChannelsOfAFifthOfASecond") {
-            w.Set("Oven", "  outputs", "8");
-            w.Field("Oven", "Channel_Mask", "255");
-        } else if (std::string(c.name) == "TwoChannelsOfATenthOfASecond") {
-            w.Set("Oven", "  outputs", "2");
-            w.Field("Oven", "Channel_Mask", "3");
-        }
+        if (c.channels > 0) Channels(&w, c.blocks[0], c.channels);
         for (const auto& i : c.inputs)
             w.Set(c.blocks[0], i.first, i.second);
         Worksheet slow = Worksheet::Of("thermocouples.wks", {"Oven"});
         ASSERT_EQ(1u, slow.blocks.size());
         slow.Set("Oven", "  name", "\"Slow\"");
-        slow.Set("Slow", "  outputs", "8");
-        slow.Field("Slow", "Channel_Mask", "255");
+        Channels(&slow, "Slow", 8);
         slow.Field("Slow", "Module_Address", std::to_string(kSlowAddress));
         slow.Field("Slow", "Sample_Distance", std::to_string(kSlowInterval));
         if (std::string(c.plugin) == "Plug.so") slow.Set("Slow", "  class", "\"ND6018_MODULE\"");
