@@ -335,11 +335,13 @@ void ComNoteReplyTime(int port, int tooSoon) {
 int ReopenCom(int port) {
     if (!ValidPort(port)) return 0;
     CloseCom(port);
-    accumulatedBytes[port] = 0;
     return OpenPort(port, nullptr, 1);
 }
 
+// The bytes of a line begun before the port closed go with it: none of them
+// is the head of a reply that comes once it is open again.
 int CloseCom(int port) {
+    if (ValidPort(port)) accumulatedBytes[port] = 0;
     if (IsOpen(port)) {
         portOpen[port] = 0;
         ComHandleClose(portHandle[port]);

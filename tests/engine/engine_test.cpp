@@ -469,6 +469,36 @@ TEST_F(Engine, ALineCutShortOnOnePortIsNotJoinedToAReplyOnAnother) {
     other.Close();
 }
 
+// The bytes of a line cut short that the port held when it was closed are
+// gone with it: the first reply after it is opened again comes whole and
+// alone, not behind them.
+TEST_F(Engine, ALineCutShortIsNotJoinedToTheFirstReplyAfterThePortIsOpenedAgain) {
+    WinapiUseRealClock();
+    OpenBus();
+    ASSERT_EQ(1, bus.AddModule(1, "6050", 0));
+    ASSERT_EQ(1, bus.InjectFault(1, Fault(FaultKind::NeverEnded)));
+    char reply[COM_REPLY_SIZE];
+    auto answer = [&] {
+        int result = COM_INCOMPLETE;
+        for (int i = 0; i < 2000 && result == COM_INCOMPLETE; i++) {
+            usleep(1000);
+            result = ReadCom(1, reply, sizeof reply, 0);
+        }
+        return result;
+    };
+    ASSERT_EQ(1, WriteCom(1, "$016", 0));
+    ASSERT_EQ(1, bus.WaitForLog(1, 2000));
+    ASSERT_EQ(1, WaitPending(1, ReplyBytes(bus)));
+    EXPECT_EQ(COM_INCOMPLETE, ReadCom(1, reply, sizeof reply, 0));
+    CloseCom(1);
+    ASSERT_EQ(1, OpenCom(1, "Test"));
+    ASSERT_EQ(1, WriteCom(1, "$016", 0));
+    EXPECT_EQ(COM_OK, answer());
+    ASSERT_EQ(2u, bus.LogCount());
+    const std::string whole = bus.Log()[1].reply;
+    EXPECT_EQ(whole.substr(0, whole.size() - 1), reply);
+}
+
 // The faults of a reply, each as the module gives it and when, against the
 // request for channel 1 (reading 2.0), on the manual clock by which the
 // module's lines take their time on the wire. A late line is one of the
