@@ -418,6 +418,11 @@ size_t Bus::RepliesOnTheWay() const {
     return pending_.size();
 }
 
+size_t Bus::BytesWritten() const {
+    std::lock_guard<std::mutex> lock(mutex_);
+    return bytesWritten_;
+}
+
 void Bus::SetTrace(std::function<void(const LogEntry&)> trace) {
     std::lock_guard<std::mutex> lock(mutex_);
     trace_ = std::move(trace);
@@ -713,6 +718,7 @@ int Bus::WritePendingLocked(const std::string& b) {
         ssize_t w = write(master_, b.data() + off, b.size() - off);
         if (w > 0) {
             off += static_cast<size_t>(w);
+            bytesWritten_ += static_cast<size_t>(w);
             continue;
         }
         if (w < 0 && errno == EINTR) continue;

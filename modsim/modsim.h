@@ -357,6 +357,8 @@ class Bus {
     int WaitForHeard(size_t count, int timeoutMs) const;
     // Replies made and not yet wholly written to the line.
     size_t RepliesOnTheWay() const;
+    // Bytes written to the line since the bus was made.
+    size_t BytesWritten() const;
     // Seconds since the bus was made: the clock of the log and of a fault's from/until.
     double Now() const;
     // Called for every received line, from the serving thread, without the lock held.
@@ -458,6 +460,7 @@ class Bus {
     int unplugRequest_ = 0;
     int replugRequest_ = 0;
     unsigned requestsServed_ = 0;
+    size_t bytesWritten_ = 0;
     int pumping_ = 0;
     std::thread::id pumpThread_;
     std::thread thread_;

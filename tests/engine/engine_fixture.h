@@ -144,6 +144,20 @@ class EngineTest : public serialtest::SerialTest {
         }
         return 0;
     }
+    // Serves the module from this thread for `ms` at most, then waits,
+    // bounded, until what it wrote meanwhile has reached the port: the
+    // pseudo-terminal hands bytes on a moment later, and on the manual clock
+    // that moment must not let a reply and a line written after it reach the
+    // engine's next look together.
+    void PumpDelivered(int ms) {
+        const int before = ComPendingBytes(1);
+        const size_t written = bus.BytesWritten();
+        bus.Pump(ms);
+        const int wrote = static_cast<int>(bus.BytesWritten() - written);
+        if (wrote > 0) {
+            EXPECT_EQ(1, WaitPending(1, static_cast<size_t>(before + wrote)));
+        }
+    }
     // The bytes the modules sent in reply since the log was cleared.
     static size_t ReplyBytes(const modsim::Bus& on) {
         size_t n = 0;

@@ -311,7 +311,7 @@ TEST_F(Engine, TwoAnswersToOneRequestAreNoReplyOnceTheLineHasShownOne) {
         if (ScanBegin(h, &block) != 1) return -1;
         int state = ScanStep();
         for (int i = 0; i < 2000 && state == SS_BUSY; i++) {
-            bus.Pump(1);
+            PumpDelivered(1);
             WinapiAdvanceClock(1);
             state = ScanStep();
         }
@@ -344,7 +344,7 @@ TEST_F(Engine, TwoAnswersToOneRequestAreNoReplyOnceTheLineHasShownOne) {
 TEST_F(Engine, ACopyAheadOfTheAnswerIsWithdrawnBeforeItIsHandedOver) {
     AnalogModule(0, true);
     auto step = [&] {
-        bus.Pump(1);
+        PumpDelivered(1);
         WinapiAdvanceClock(1);
         return ScanStep();
     };

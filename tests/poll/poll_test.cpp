@@ -44,7 +44,7 @@ struct Event {
 
 struct Output {
     const char* block; // the output block
-    int input;         // its input, fed by a step at 4 s: while the module is silent
+    int input;         // its input, fed by a step while the module is silent (2 to 6 s)
     const char* step;
     // What the module holds once it has the step's new value.
     std::function<bool(const modsim::Module&)> holds;
@@ -74,7 +74,9 @@ const LoopCase kLoops[] = {
      4,
      {{4, "7060"}},
      nullptr,
-     {"Pump", 0, "step 0 5 4 every 0.5",
+     // A relay writes only a changed image: its one write, and the repeat a
+     // reply time-out and a guard later, both fall well inside the silence.
+     {"Pump", 0, "step 0 5 2.5 every 0.5",
       [](const modsim::Module& m) { return (m.digitalOutputs & 1u) != 0; }}},
     {"PerChannel", "Telvio.so", "analogin.wks", {"Line"}, 14, {{14, "7033"}}, "Line", {}},
     {"Input", "Telvio.so", "thermocouples.wks", {"Exhaust"}, 2, {{2, "6018"}}, "Exhaust", {}},
