@@ -31,8 +31,8 @@ namespace {
 
 using modsim::Fault;
 using modsim::FaultKind;
-using polltest::ReadExample;
-using polltest::Worksheet;
+using telviotest::ReadExample;
+using telviotest::Worksheet;
 
 // Something done to the modules at an experiment time.
 struct Event {

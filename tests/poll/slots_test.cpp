@@ -32,7 +32,7 @@
 
 namespace {
 
-using polltest::Worksheet;
+using telviotest::Worksheet;
 
 // The slow block: eight channels at this address, once a second.
 const int kSlowAddress = 30;
@@ -247,14 +247,13 @@ TEST_P(Slots, EverySlotOfABlockBesideASlowSweepIsDelivered) {
                 EXPECT_LE(d.releasedAt, d.time + (room ? lag : interval + 2 * lag) + paused)
                     << "read late for its slot at " << d.time << ", the host paused " << paused;
             }
-            if (getenv("SLOTS_DEBUG")) {
-                long due = 0;
-                while (due * interval < r.endTime - lag)
-                    due++;
+            long due = 0; // the slots before the run's end less the lag
+            while (due * interval < r.endTime - lag)
+                due++;
+            if (getenv("SLOTS_DEBUG"))
                 printf("%s output %d: %zu of %ld slots\n", b->record.szName, k, slots.size(), due);
-            }
             if (!room) continue;
-            for (long s = 0; s * interval < r.endTime - lag; s++) {
+            for (long s = 0; s < due; s++) {
                 const double at = s * interval;
                 if (PausedWithin(at, at + interval + lag) > c.interval) continue;
                 EXPECT_EQ(1u, slots.count(s)) << "no sample of the slot at " << at;

@@ -8,12 +8,12 @@
 // the request is asked once more, then it fails, and the block stops the
 // experiment or goes on as its settings say. A healthy block beside it keeps
 // its share of the line.
+#include "example_worksheet.h"
 #include "worksheet_fixture.h"
 
 #include <math.h>
 
 #include <fstream>
-#include <sstream>
 
 #include <functional>
 #include <string>
@@ -247,9 +247,6 @@ struct StartCase {
     modsim::Fault fault;
     const char* sent;    // how the broken reply as sent begins
     const char* written; // null: the start fails; else the command it writes
-    // What the failed start shows (the beginning); null: the communication
-    // problem.
-    const char* shown = nullptr;
     // The command the copy of a doubled reply lands on; null: `command`.
     const char* victim = nullptr;
     // Fields of the block as the user set them in its dialog, by schema name.
@@ -315,7 +312,6 @@ const StartCase kStarts[] = {
      "!01+2.\r",
      "@01HI+2.0000",
      nullptr,
-     nullptr,
      {},
      [](modsim::Module& m) { m.alarm.high = 2.5; },
      [](const modsim::Module& m) { EXPECT_DOUBLE_EQ(2.0, m.alarm.high); }},
@@ -330,7 +326,6 @@ const StartCase kStarts[] = {
      Broken(modsim::FaultKind::OtherAddress),
      "!02+2.000000\r",
      "@01HI+2.0000",
-     nullptr,
      nullptr,
      {},
      [](modsim::Module& m) { m.alarm.high = 2.0; },
@@ -349,7 +344,6 @@ const StartCase kStarts[] = {
      "!01A\r",
      nullptr,
      nullptr,
-     nullptr,
      {{"Watchdog_On", "1"}}},
     {"TimebaseDoubled",
      "alarm.wks",
@@ -359,7 +353,6 @@ const StartCase kStarts[] = {
      0,
      Doubled(kCopyMs),
      "!01\r",
-     nullptr,
      nullptr,
      "$01F",
      {{"Watchdog_On", "1"}}},
@@ -371,14 +364,14 @@ const StartCase kStarts[] = {
     {"ModelOfAnotherModule", "alarm.wks", "Tank", 1, "$01M", 0,
      Broken(modsim::FaultKind::OtherAddress), "!026011\r", nullptr},
     {"ModelDoubled", "alarm.wks", "Tank", 1, "$012", 0, Doubled(kCopyMs), "!010E0600\r", nullptr,
-     nullptr, "$01M"},
+     "$01M"},
     // Acknowledgements "!AA": cut, another module's, another reply's copy.
     {"AcknowledgementCut", "alarm.wks", "Tank", 1, "~011", 0,
      Broken(modsim::FaultKind::CutShort, 1), "!\r", nullptr},
     {"AcknowledgementOfAnotherModule", "alarm.wks", "Tank", 1, "@01EAM", 0,
      Broken(modsim::FaultKind::OtherAddress), "!02\r", nullptr},
     {"AcknowledgementDoubled", "alarm.wks", "Tank", 1, "@01DI", 0, Doubled(kCopyMs), "!0100000\r",
-     nullptr, nullptr, "@01EAM"},
+     nullptr, "@01EAM"},
 };
 
 class BrokenStartReplies : public ExampleWorksheet,
@@ -388,22 +381,11 @@ class BrokenStartReplies : public ExampleWorksheet,
     // given, saved into the test's folder; its path.
     std::string Edited(const char* worksheet, const char* block,
                        const std::vector<std::pair<const char*, const char*>>& fields) {
-        std::ifstream in(std::string(TELVIO_EXAMPLES "/") + worksheet);
-        std::stringstream text;
-        text << in.rdbuf();
-        std::string s = text.str();
-        size_t at = s.find(std::string("name = \"") + block + "\"");
-        EXPECT_NE(std::string::npos, at) << block;
-        for (const auto& f : fields) {
-            size_t line = s.find(std::string("field ") + f.first + " ", at);
-            size_t value = s.find(" = ", line);
-            size_t end = s.find('\n', value);
-            EXPECT_NE(std::string::npos, end) << f.first;
-            if (end == std::string::npos) break;
-            s.replace(value + 3, end - value - 3, f.second);
-        }
+        telviotest::Worksheet w = telviotest::Worksheet::Whole(worksheet);
+        for (const auto& f : fields)
+            w.Field(block, f.first, f.second);
         std::string path = dir + "/edited.wks";
-        std::ofstream(path) << s;
+        std::ofstream(path) << w.Text();
         return path;
     }
 };
@@ -459,10 +441,7 @@ TEST_P(BrokenStartReplies, StopTheStartOrHaveTheSettingWritten) {
         EXPECT_EQ(1, hostsim::StopExperimentCalls());
         ASSERT_NE(nullptr, LastWarning());
         EXPECT_EQ(c.block, LastWarning()->caption);
-        if (c.shown)
-            EXPECT_EQ(0u, LastWarningText().rfind(c.shown, 0)) << LastWarningText();
-        else
-            EXPECT_EQ(telviotest::kCommProblem, LastWarning()->text);
+        EXPECT_EQ(telviotest::kCommProblem, LastWarning()->text);
         EXPECT_EQ(at + 1, log.size()) << "nothing asked after the broken reply";
     }
     Stop(b);

@@ -1,7 +1,7 @@
 // The blocks of the example worksheets, taken and changed for a test: the
 // worksheets a user starts from, with the fields a case sets.
-#ifndef TESTS_POLL_EXAMPLE_WORKSHEET_H
-#define TESTS_POLL_EXAMPLE_WORKSHEET_H
+#ifndef TESTS_COMMON_EXAMPLE_WORKSHEET_H
+#define TESTS_COMMON_EXAMPLE_WORKSHEET_H
 
 #include <gtest/gtest.h>
 
@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-namespace polltest {
+namespace telviotest {
 
 inline std::string ReadExample(const std::string& file) {
     std::ifstream in(std::string(TELVIO_EXAMPLES) + "/" + file, std::ios::binary);
@@ -47,6 +47,12 @@ struct Worksheet {
     }
     // The named blocks of an example worksheet, in its order.
     static Worksheet Of(const std::string& file, const std::vector<std::string>& names) {
+        return Read(file, &names);
+    }
+    // Every block of an example worksheet.
+    static Worksheet Whole(const std::string& file) { return Read(file, nullptr); }
+    // The blocks of an example worksheet named in `names`, every one without.
+    static Worksheet Read(const std::string& file, const std::vector<std::string>* names) {
         Worksheet w;
         std::vector<std::string> block;
         for (const std::string& l : SplitLines(ReadExample(file))) {
@@ -56,7 +62,7 @@ struct Worksheet {
             }
             block.push_back(l);
             if (l != "end") continue;
-            if (std::find(names.begin(), names.end(), NameOf(block)) != names.end())
+            if (!names || std::find(names->begin(), names->end(), NameOf(block)) != names->end())
                 w.blocks.push_back(block);
             block.clear();
         }
@@ -111,6 +117,6 @@ struct Worksheet {
     }
 };
 
-} // namespace polltest
+} // namespace telviotest
 
 #endif
