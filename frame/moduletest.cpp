@@ -92,6 +92,8 @@ int ReadModuleName(int port, int address, int checksum) {
     snprintf(command, sizeof command, "$%02XM", address & 0xFF);
     char reply[30];
     int result = Query(port, command, reply, sizeof reply, checksum);
+    // The module's name: the model number its digits begin with ("!037011D"
+    // is a 7011), 0 for a name that begins with no digit.
     if (ReplyAnswers(command, reply, result, REPLY_MODEL, -1)) return atoi(reply + 3);
     // A module that names no model: it does not answer, refuses the command
     // ("?AA") or answers with a line of another kind than a '!' reply.

@@ -30,13 +30,17 @@ const ReplyFormRow kForms[] = {
     // The periodic requests. A reading in engineering units is a sign and six
     // characters, digits with the decimal point among them ("+025.30",
     // "-1.2345", "+1234.5"): every range of every analog input module the
-    // starts leave or set has this width. An event count has as many digits
-    // as it needs. A digital image is four data characters, which modules
-    // send with or without two zeros behind them ("!0F00", "!0F0000"); a cut
+    // starts leave or set has this width. A thermocouple or RTD input outside
+    // its range reads "+9999" above it (an open sensor among them) and
+    // "-0000" below it; no other four-digit reading is taken, since "+1370"
+    // is what a cut "+1370.0" leaves. An event count has as many digits as it
+    // needs. A digital image is four data characters, which modules send with
+    // or without two zeros behind them ("!0F00", "!0F0000"); a cut
     // seven-character image keeps its data in its first five characters, so
-    // it is an image or no reply, never another one.
-    {SCAN_AI_READ,               WHOLE_MODULE,   ">{snnnnnn}"},          // "#AA": every channel
-    {SCAN_AI_READ,               ALWAYS,         ">snnnnnn"},            // "#AAN"
+    // it is an image or no reply, never another one. The 28-line module names
+    // no address: its port flags stand where others have it.
+    {SCAN_AI_READ,               WHOLE_MODULE,   ">{(snnnnnn|+9999|-0000)}"}, // "#AA": every channel
+    {SCAN_AI_READ,               ALWAYS,         ">(snnnnnn|+9999|-0000)"},   // "#AAN"
     {SCAN_AO_WRITE,              ALWAYS,         ">"},
     {SCAN_DI_READ,               ALWAYS,         "!hhhh[00]"},           // "$AA6": outputs, inputs
     {SCAN_DO_WRITE,              ALWAYS,         ">"},
@@ -46,9 +50,9 @@ const ReplyFormRow kForms[] = {
     {SCAN_EVENT_READ,            ALWAYS,         "!AA[s]d[d][d][d][d]"}, // "@AARE"
     {SCAN_COUNTER_READ_6080,     DEFAULT_FAMILY, ">dddddddd[d][d]"},     // "#AAND": decimal
     {SCAN_COUNTER_READ_6080,     ALWAYS,         ">hhhhhhhh"},           // "#AAN"
-    {SCAN_DI_READ_6080,          ALWAYS,         "!AA0hh00"},            // "@AADI": the outputs
+    {SCAN_DI_READ_6080,          ALWAYS,         "!AAhhh00"},            // "@AADI": alarms, outputs
     {SCAN_DO_WRITE_6056,         ALWAYS,         ">"},
-    {SCAN_DIO_READ_6058,         ALWAYS,         "!AAhhhhhhhh"},         // "$AA6": low byte first
+    {SCAN_DIO_READ_6058,         ALWAYS,         "!hhhhhhhhhh"},         // "$AA6": flags, low byte first
     {SCAN_DO_WRITE_6058,         ALWAYS,         ">"},
     {SCAN_DI_READ_6024DI,        ALWAYS,         "!AAh"},                // "$AAI"
     {SCAN_EXCITATION_WRITE_6016, ALWAYS,         "!AA"},
@@ -65,12 +69,13 @@ const ReplyFormRow kForms[] = {
     {SCAN_DO4_WRITE_6063,        ALWAYS,         ">"},
     {SCAN_DI_READ_6005I,         ALWAYS,         "!AAhh"},               // "@AADI": the outputs
     // What the starts read. A channel type names the channel asked; a
-    // counter's preset or alarm limit has up to eight hexadecimal digits.
+    // counter's input type and gate mode are one digit (some modules send
+    // two); its preset or alarm limit has up to eight hexadecimal digits.
     {REPLY_CONFIGURATION,        ALWAYS,         "!AAhhhhhh"},           // type, baud, format
     {REPLY_CHANNEL_TYPE,         ALWAYS,         "!AACNRhh"},            // channel, type code
     {REPLY_CHANNEL_ENABLE,       ALWAYS,         "!AAhh"},
     {REPLY_OUTPUT_TYPE,          ALWAYS,         "!AAdh"},               // '0' + range, slew rate
-    {REPLY_COUNTER_SETTING,      ALWAYS,         "!AAhh"},
+    {REPLY_COUNTER_SETTING,      ALWAYS,         "!AAh[h]"},
     {REPLY_COUNTER_FILTER,       ALWAYS,         "!AAd"},
     {REPLY_COUNTER_WIDTH,        ALWAYS,         "!AAd[d][d][d][d]"},
     {REPLY_COUNTER_TRIGGER,      ALWAYS,         "!AAdd"},
@@ -80,13 +85,16 @@ const ReplyFormRow kForms[] = {
     {REPLY_ACK,                  ALWAYS,         "!AA"},
     {REPLY_ACK_OUTPUT,           ALWAYS,         ">"},
     {REPLY_REFUSED,              ALWAYS,         "?AA"},
-    // A model number has four or five digits: a reply cut short, or a copy
-    // of the configuration's "!AATTCCFF" in decimal digits, is none. The
-    // firmware is two printable characters or more. An alarm limit has six
-    // decimals: a limit cut short is no limit, never a rounder one.
-    {REPLY_MODEL,                ALWAYS,         "!AAdddd[d]"},
+    // A module's name: its model number, four or five digits, often with
+    // letters behind it ("7018", "87017", "7011D", "8017SC"), or a name the
+    // user gave it that begins with no digit. Fewer digits are a number cut
+    // short; six in a row are no model but a copy of the configuration's
+    // "!AATTCCFF" in decimal digits. The firmware is two printable characters
+    // or more. An alarm limit is a sign and six characters, as a reading: a
+    // limit cut short is no limit, never a rounder one.
+    {REPLY_MODEL,                ALWAYS,         "!AA(dddd[d][x[{c}]]|x[{c}])"},
     {REPLY_FIRMWARE,             ALWAYS,         "!AAcc[{c}]"},
-    {REPLY_ALARM_LIMIT,          ALWAYS,         "!AAs{d}.dddddd"},
+    {REPLY_ALARM_LIMIT,          ALWAYS,         "!AAsnnnnnn"},
 };
 // clang-format on
 
@@ -110,6 +118,7 @@ int Fits(char c, char element, int* points) {
     case 'h': return (c >= '0' && c <= '9') || (c >= 'A' && c <= 'F');
     case 'd': return c >= '0' && c <= '9';
     case 'c': return c > ' ' && c < 0x7F;
+    case 'x': return c > ' ' && c < 0x7F && !(c >= '0' && c <= '9') && c != '+' && c != '-';
     case 's':
         if (c != '+' && c != '-') return 0;
         *points = 0;
@@ -133,6 +142,23 @@ struct Named {
     char channel;
 };
 
+// The character that closes the group opened at `open`, or at the first
+// '|' of its own level when `bar`; null when the form has none before `end`.
+const char* Closing(const char* open, const char* end, int bar) {
+    int depth = 0;
+    for (const char* f = open + 1; f < end; f++) {
+        if (*f == '[' || *f == '{' || *f == '(') {
+            depth++;
+        } else if (*f == ']' || *f == '}' || *f == ')') {
+            if (depth == 0) return f;
+            depth--;
+        } else if (*f == '|' && bar && depth == 0) {
+            return f;
+        }
+    }
+    return nullptr;
+}
+
 // The reply from *at on against the form from `form` to `end`; on success
 // *at stands behind what the form took.
 int Match(const char** at, const char* form, const char* end, const Named* named, int* points) {
@@ -150,8 +176,7 @@ int Match(const char** at, const char* form, const char* end, const Named* named
             *points = 0;
         } else if (f[0] == '[') {
             // What the brackets hold, whole or not at all.
-            const char* close =
-                static_cast<const char*>(memchr(f, ']', static_cast<size_t>(end - f)));
+            const char* close = Closing(f, end, 0);
             if (close == nullptr) return 0;
             const char* taken = r;
             int p = *points;
@@ -160,9 +185,26 @@ int Match(const char** at, const char* form, const char* end, const Named* named
                 *points = p;
             }
             f = close + 1;
+        } else if (f[0] == '(') {
+            // The first of the alternatives between the bars that fits.
+            const char* close = Closing(f, end, 0);
+            if (close == nullptr) return 0;
+            int fitted = 0;
+            for (const char* alt = f; !fitted && alt < close;) {
+                const char* stop = Closing(alt, close + 1, 1);
+                const char* taken = r;
+                int p = *points;
+                if (Match(&taken, alt + 1, stop, named, &p)) {
+                    r = taken;
+                    *points = p;
+                    fitted = 1;
+                }
+                alt = stop;
+            }
+            if (!fitted) return 0;
+            f = close + 1;
         } else if (f[0] == '{') {
-            const char* close =
-                static_cast<const char*>(memchr(f, '}', static_cast<size_t>(end - f)));
+            const char* close = Closing(f, end, 0);
             if (close == nullptr || !Match(&r, f + 1, close, named, points)) return 0;
             for (;;) {
                 const char* again = r;

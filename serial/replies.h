@@ -8,12 +8,14 @@
 //   N     the channel the request named, one upper-case hexadecimal digit
 //   h     an upper-case hexadecimal digit
 //   c     a printable character other than the blank
+//   x     a printable character other than the blank, a digit or a sign
 //   d     a decimal digit
 //   s     a sign, '+' or '-'
 //   n     a decimal digit or the decimal point ('.', ',' or the host's
 //         separator); the n of one number hold one point at most
 //   [..]  what the brackets hold, whole, or nothing
 //   {..}  what the braces hold, once or more
+//   (..|..) the first of the alternatives between the bars that fits
 //   any other character stands for itself.
 #ifndef TELVIO_SERIAL_REPLIES_H
 #define TELVIO_SERIAL_REPLIES_H

@@ -271,11 +271,16 @@ BYTE Byte(const char* reply, size_t at) {
 }
 
 // The first reading of an analog reply of its form: the seven characters
-// behind the '>'.
+// behind the '>', or the five of a reading outside the input's range
+// ("+9999", "-0000"), which the next reading's sign or the end follows.
 float Reading(const char* reply) {
     char number[8];
-    memcpy(number, reply + 1, 7);
-    number[7] = 0;
+    size_t length = 1;
+    while (length < 7 && reply[1 + length] != 0 && reply[1 + length] != '+' &&
+           reply[1 + length] != '-')
+        length++;
+    memcpy(number, reply + 1, length);
+    number[length] = 0;
     return static_cast<float>(ParseNumber(number));
 }
 

@@ -227,9 +227,11 @@ int Read(ModuleRecord* module, char* text, int kind) {
 }
 
 // The settings as a whole reply of their kind gives them; -1 for a value
-// the block never holds.
+// the block never holds. An input type or a gate mode is the one digit
+// behind the address ("!030"), or two where a module sends two.
 long HexSetting(const char* text) {
     BYTE b = 0;
+    if (strlen(text) == 4) return HexDigitValue(text[3]);
     return ParseHexByteAt(text, strlen(text), 3, &b) ? b : -1;
 }
 

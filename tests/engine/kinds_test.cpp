@@ -146,6 +146,22 @@ TEST_F(Kinds, RepliesAreParsedIntoTheCellOrRefusedWhenShortOrMalformedOrForeign)
         {&FAMILY_TELV, SCAN_AI_READ, ">+025.30", 1, 0, 25.3f, 3},
         {&FAMILY_TELV, SCAN_AI_READ, ">-01,500", 1, 0, -1.5f},
         {&FAMILY_TELV, SCAN_AI_READ, ">+025.30+026.40-001.00", 1, 0, 25.3f},
+        // A thermocouple or RTD input above its range (an open sensor among
+        // them) or below it: a sign and four digits, alone or among the
+        // readings of every channel. No other four-digit reading is one: it
+        // is what a cut reading leaves.
+        {&FAMILY_TELV, SCAN_AI_READ, ">+9999", 1, 0, 9999.0f, 1},
+        {&FAMILY_TELV, SCAN_AI_READ, ">-0000", 1, 0, -0.0f, 2},
+        {&FAMILY_TELV, SCAN_AI_READ, ">+9999", 1, 0, 9999.0f},
+        {&FAMILY_TELV, SCAN_AI_READ, ">-0000+025.30+9999", 1, 0, -0.0f},
+        {&FAMILY_TELV, SCAN_AI_READ, ">+9999-0000", 1, 0, 9999.0f},
+        {&FAMILY_TELV, SCAN_AI_READ, ">+1370", 0, 0, 0, 1},
+        {&FAMILY_TELV, SCAN_AI_READ, ">+1370", 0, 0, 0},
+        {&FAMILY_TELV, SCAN_AI_READ, ">-9999", 0, 0, 0, 1},
+        {&FAMILY_TELV, SCAN_AI_READ, ">+999", 0, 0, 0, 1},
+        {&FAMILY_TELV, SCAN_AI_READ, ">+99999", 0, 0, 0, 1},
+        {&FAMILY_TELV, SCAN_AI_READ, ">+9999-0000", 0, 0, 0, 1},
+        {&FAMILY_TELV, SCAN_AI_READ, ">+9999+02", 0, 0, 0},
         {&FAMILY_TELV, SCAN_AI_READ, ">+025.30+026.40-001.00", 0, 0, 0, 3},
         {&FAMILY_TELV, SCAN_AI_READ, ">+011.40+099.99", 0, 0, 0, 3},
         {&FAMILY_TELV, SCAN_AI_READ, ">+025.30 ", 0, 0, 0},
@@ -243,6 +259,8 @@ TEST_F(Kinds, RepliesAreParsedIntoTheCellOrRefusedWhenShortOrMalformedOrForeign)
         {&FAMILY_ND, SCAN_COUNTER_READ_6080, ">42949672950", 0, 0, 0},
         {&FAMILY_ND, SCAN_COUNTER_READ_6080, ">26Hz", 0, 0, 0},
         {&FAMILY_TELV, SCAN_DI_READ_6080, "!0107700", 1, 0x77, 0},
+        // (With the alarms on, their status before the outputs.)
+        {&FAMILY_TELV, SCAN_DI_READ_6080, "!0130200", 1, 0x02, 0},
         {&FAMILY_TELV, SCAN_DI_READ_6080, "!01077", 0, 0, 0},
         {&FAMILY_TELV, SCAN_DI_READ_6080, "!0107", 0, 0, 0},
         {&FAMILY_TELV, SCAN_DIO_READ_6058, "!0101020304", 1, 0x04030201, 0},
@@ -263,7 +281,6 @@ TEST_F(Kinds, RepliesAreParsedIntoTheCellOrRefusedWhenShortOrMalformedOrForeign)
         {&FAMILY_TELV, SCAN_EVENT_READ_6014, "!0a-7", 0, 0, 0},
         {&FAMILY_TELV, SCAN_EVENT_READ_6016, "!1112", 0, 0, 0},
         {&FAMILY_TELV, SCAN_DI_READ_6080, "!0207700", 0, 0, 0},
-        {&FAMILY_TELV, SCAN_DIO_READ_6058, "!0001020304", 0, 0, 0},
         {&FAMILY_TELV, SCAN_DI_READ_6005I, "!0233", 0, 0, 0},
         {&FAMILY_TELV, SCAN_DI_READ_6024DI, "!02A", 0, 0, 0},
         {&FAMILY_TELV, SCAN_EXCITATION_WRITE_6016, "!02", 0, 0, 0},
@@ -275,6 +292,10 @@ TEST_F(Kinds, RepliesAreParsedIntoTheCellOrRefusedWhenShortOrMalformedOrForeign)
         // "$AA6" of the digital modules is answered with data alone:
         // nothing there names the module.
         {&FAMILY_TELV, SCAN_DI16_READ, "!023400", 1, 0x0234, 0},
+        // Nor is the 28-line module's: its port flags stand where others
+        // have the address.
+        {&FAMILY_TELV, SCAN_DIO_READ_6058, "!0001020304", 1, 0x04030201, 0},
+        {&FAMILY_TELV, SCAN_DIO_READ_6058, "!0C11223344", 1, 0x44332211, 0},
     };
     for (const ParseCase& c : cases) {
         SCOPED_TRACE(std::string(c.reply) + " to the entry of channel " + std::to_string(c.param));
@@ -324,6 +345,8 @@ TEST_F(Kinds, EveryChangeOfAGoodReplyIsRefused) {
         {&FAMILY_TELV, SCAN_AI_READ, 5, ">+002.45", {}},
         {&FAMILY_TELV, SCAN_AI_READ, 0, ">-1372.0", {}},
         {&FAMILY_TELV, SCAN_AI_READ, -1, ">+025.30-001,50", {8}},
+        {&FAMILY_TELV, SCAN_AI_READ, 1, ">+9999", {}},
+        {&FAMILY_TELV, SCAN_AI_READ, -1, ">+9999-0000+025.30", {6, 11}},
         {&FAMILY_TELV, SCAN_AO_WRITE, 1, ">", {}},
         {&FAMILY_TELV, SCAN_DI_READ, -1, "!0AC300", {5}},
         {&FAMILY_TELV, SCAN_DI_READ, -1, "!0AC3", {}},
@@ -336,8 +359,9 @@ TEST_F(Kinds, EveryChangeOfAGoodReplyIsRefused) {
         {&FAMILY_TELV, SCAN_COUNTER_READ_6080, 1, ">0000003B", {}},
         {&FAMILY_ND, SCAN_COUNTER_READ_6080, 1, ">4294967295", {9, 10}},
         {&FAMILY_TELV, SCAN_DI_READ_6080, -1, "!1A00300", {}},
+        {&FAMILY_TELV, SCAN_DI_READ_6080, -1, "!1A30300", {}},
         {&FAMILY_TELV, SCAN_DO_WRITE_6056, -1, ">", {}},
-        {&FAMILY_TELV, SCAN_DIO_READ_6058, -1, "!1A0F10E0FF", {}},
+        {&FAMILY_TELV, SCAN_DIO_READ_6058, -1, "!0C0F10E0FF", {}},
         {&FAMILY_TELV, SCAN_DO_WRITE_6058, -1, ">", {}},
         {&FAMILY_TELV, SCAN_DI_READ_6024DI, -1, "!1AD", {}},
         {&FAMILY_TELV, SCAN_EXCITATION_WRITE_6016, -1, "!1A", {}},
@@ -360,7 +384,7 @@ TEST_F(Kinds, EveryChangeOfAGoodReplyIsRefused) {
         {&FAMILY_TELV, REPLY_CHANNEL_TYPE, 0xC, "!1ACCR0F", {}},
         {&FAMILY_TELV, REPLY_CHANNEL_ENABLE, -1, "!1AFF", {}},
         {&FAMILY_TELV, REPLY_OUTPUT_TYPE, -1, "!1A2E", {}},
-        {&FAMILY_TELV, REPLY_COUNTER_SETTING, -1, "!1A01", {}},
+        {&FAMILY_TELV, REPLY_COUNTER_SETTING, -1, "!1A01", {4}},
         {&FAMILY_TELV, REPLY_COUNTER_FILTER, -1, "!1A1", {}},
         {&FAMILY_TELV, REPLY_COUNTER_WIDTH, -1, "!1A01020", {4, 5, 6, 7}},
         {&FAMILY_TELV, REPLY_COUNTER_TRIGGER, -1, "!1A24", {}},
@@ -368,7 +392,7 @@ TEST_F(Kinds, EveryChangeOfAGoodReplyIsRefused) {
         // What the starts, the module test and the host actions read besides.
         {&FAMILY_TELV, REPLY_ACK, -1, "!1A", {}},
         {&FAMILY_TELV, REPLY_ACK_OUTPUT, -1, ">", {}},
-        {&FAMILY_TELV, REPLY_MODEL, -1, "!1A87018", {7}},
+        {&FAMILY_TELV, REPLY_ALARM_LIMIT, -1, "!1A+2.5000", {}},
     };
     // One character of each class: digits, hexadecimal letters in both
     // cases, signs, points, a letter, a blank, the first characters of
@@ -439,9 +463,10 @@ TEST_F(Kinds, EveryChangeOfAGoodReplyIsRefused) {
     EXPECT_EQ(26u, kinds.size()) << "every kind is in the table";
 }
 
-// The replies whose forms have a part of free length (a firmware, the whole
-// digits of a limit) and the refusal, with their changes that keep or break
-// the form; and the check of a query's reply against its command.
+// The replies whose forms have a part of free length (a firmware, a module's
+// name, a counter setting of one digit or two), the alarm limit and the
+// refusal, with their changes that keep or break the form; and the check of
+// a query's reply against its command.
 TEST_F(Kinds, TheRepliesOfFreeLengthAndTheRefusalHaveTheirForms) {
     SelectFamily(&FAMILY_TELV);
     const struct {
@@ -459,28 +484,57 @@ TEST_F(Kinds, TheRepliesOfFreeLengthAndTheRefusalHaveTheirForms) {
         {REPLY_FIRMWARE, "!1AA1\x01", 0},
         {REPLY_FIRMWARE, "!1AA1\xB0", 0},
         {REPLY_FIRMWARE, ">1AA1.0", 0},
-        {REPLY_ALARM_LIMIT, "!1A+2.500000", 1},
-        {REPLY_ALARM_LIMIT, "!1A-1000.000000", 1},
-        {REPLY_ALARM_LIMIT, "!1A+0.000000", 1},
+        // A limit in the module's engineering format, as its readings.
+        {REPLY_ALARM_LIMIT, "!1A+2.5000", 1},
+        {REPLY_ALARM_LIMIT, "!1A+10.000", 1},
+        {REPLY_ALARM_LIMIT, "!1A+01.500", 1},
+        {REPLY_ALARM_LIMIT, "!1A+1.2345", 1},
+        {REPLY_ALARM_LIMIT, "!1A-270.00", 1},
         {REPLY_ALARM_LIMIT, "!1A+2.", 0}, // cut short
-        {REPLY_ALARM_LIMIT, "!1A+2.50000", 0},
-        {REPLY_ALARM_LIMIT, "!1A+2.5000000", 0},
-        {REPLY_ALARM_LIMIT, "!1A2.500000", 0},
-        {REPLY_ALARM_LIMIT, "!1A+.500000", 0},
-        {REPLY_ALARM_LIMIT, "!1A+2,500000", 0},
-        {REPLY_ALARM_LIMIT, "!1A+2.5000x0", 0},
-        {REPLY_ALARM_LIMIT, "!1B+2.500000", 0},
+        {REPLY_ALARM_LIMIT, "!1A+2.500", 0},
+        {REPLY_ALARM_LIMIT, "!1A+2.500000", 0},
+        {REPLY_ALARM_LIMIT, "!1A2.50000", 0},
+        {REPLY_ALARM_LIMIT, "!1A+2.5.00", 0},
+        {REPLY_ALARM_LIMIT, "!1A+2.50x0", 0},
+        {REPLY_ALARM_LIMIT, "!1B+2.5000", 0},
         {REPLY_ALARM_LIMIT, "!1A", 0},
         {REPLY_REFUSED, "?1A", 1},
         {REPLY_REFUSED, "?1B", 0},
         {REPLY_REFUSED, "?1", 0},
         {REPLY_REFUSED, "?1A0", 0},
         {REPLY_REFUSED, "!1A", 0},
+        // A module's name: its model number, four or five digits, with
+        // letters behind it or none, or a name that begins with no digit.
         {REPLY_MODEL, "!1A7018", 1},
-        {REPLY_MODEL, "!1A123456", 0},
-        {REPLY_MODEL, "!1A701", 0},
+        {REPLY_MODEL, "!1A87017", 1},
+        {REPLY_MODEL, "!1A7011D", 1},
+        {REPLY_MODEL, "!1A8017SC", 1},
+        {REPLY_MODEL, "!1A9060M", 1},
+        {REPLY_MODEL, "!1A7018P", 1},
+        {REPLY_MODEL, "!1AOVEN_3", 1},
+        {REPLY_MODEL, "!1AP7018", 1},
+        {REPLY_MODEL, "!1A123456", 0}, // a configuration in decimal digits
+        {REPLY_MODEL, "!1A1234567", 0},
+        {REPLY_MODEL, "!1A12345X6", 1},
+        {REPLY_MODEL, "!1A123456X", 0},
+        {REPLY_MODEL, "!1A701", 0}, // cut short
+        {REPLY_MODEL, "!1A7", 0},
+        {REPLY_MODEL, "!1A", 0},
         {REPLY_MODEL, "!1A-123", 0},
-        {REPLY_MODEL, "!1A7018P", 0},
+        {REPLY_MODEL, "!1A+7018", 0},
+        {REPLY_MODEL, "!1A 7018", 0},
+        {REPLY_MODEL, "!1A7018 P", 0},
+        {REPLY_MODEL, "!1A7018P\x01", 0},
+        {REPLY_MODEL, "!1B7011D", 0},
+        {REPLY_MODEL, "?1A", 0},
+        // A counter's input type or gate mode: one digit, or two.
+        {REPLY_COUNTER_SETTING, "!1A0", 1},
+        {REPLY_COUNTER_SETTING, "!1A3", 1},
+        {REPLY_COUNTER_SETTING, "!1A01", 1},
+        {REPLY_COUNTER_SETTING, "!1A", 0},
+        {REPLY_COUNTER_SETTING, "!1A012", 0},
+        {REPLY_COUNTER_SETTING, "!1Ag", 0},
+        {REPLY_COUNTER_SETTING, "!1B0", 0},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(testing::Message() << c.kind << " \"" << c.reply << "\"");

@@ -77,7 +77,8 @@ TEST_F(Probe, TheModelNumberComesOnlyFromACleanReply) {
 }
 
 // "$AAM" of the module at address 5, plain: the model number comes from the
-// whole reply "!AA" and four or five digits alone. A module that names none
+// whole reply, "!AA" and the module's name, whose four or five leading
+// digits are the model. A module that names none
 // (it refuses the command, stays silent or answers with a line that is no
 // '!' reply) is a module of no known model; one whose reply is cut, of
 // another module or another question gives no clean reply. The Test button
@@ -101,6 +102,16 @@ TEST_F(Probe, TheModelNumberComesFromItsWholeReplyAlone) {
         {"cut in the digits", "7018", FaultKind::CutShort, true, 5, "!0570\r", -1, kNoReply},
         {"of another module", "7018", FaultKind::OtherAddress, true, 0, "!067018\r", -1, kNoReply},
         {"six digits", "123456", FaultKind::Silence, false, 0, "!05123456\r", -1, kNoReply},
+        // A module's name: the model its digits begin with, letters behind
+        // them or none; a name that begins with no digit names no model.
+        {"a name with a letter", "7018P", FaultKind::Silence, false, 0, "!057018P\r", 7018,
+         kOkay7018},
+        {"a name of another model", "8017SC", FaultKind::Silence, false, 0, "!058017SC\r", 8017,
+         "Wrong Module Type: ND-8017."},
+        {"a five-digit model with a letter", "87018M", FaultKind::Silence, false, 0, "!0587018M\r",
+         87018, "Wrong Module Type: ND-87018."},
+        {"a name of the user's own", "OVEN3", FaultKind::Silence, false, 0, "!05OVEN3\r", 0,
+         kUnknown},
         {"refused", "", FaultKind::Silence, false, 0, "?05\r", 0, kUnknown},
         {"a line of another kind", "7018", FaultKind::WrongFirstChar, true, 0, ">057018\r", 0,
          kUnknown},
