@@ -4,16 +4,22 @@
 // Alarm input module, reply layouts:
 //   "@AADI"        "!AA" M OO II: alarm mode ('0' off, '1' momentary, '2' latched), the digital
 //                  outputs (bit 0 low alarm, bit 1 high alarm) and the digital inputs, in hex
-//   "@AARH" "@AARL" "!AA" and the high or low limit as a signed decimal number
-//   "@AARE"        "!AA" and the event count in decimal
+//   "@AARH" "@AARL" "!AA" and the high or low limit in the engineering format of the readings
+//                  of the module's range (ReadingFormat): a sign and six characters, "!01+2.5000"
+//                  (+/-2.5 V), "!01+10.000" (+/-10 V)
+//   "#AA" "#AAN"   ">" and the reading (ChannelReading: "+9999", "-0000" outside a
+//                  thermocouple range)
+//   "@AARE"        "!AA" and the event count in five decimal digits
 //   "@AAHI(n)" "@AALO(n)" "@AAEAL" "@AAEAM" "@AADA" "@AACA" "@AACE" "@AADO(hh)"   "!AA"
 // Counter module:
-//   "#AAN"  ">" counter N in 8 hexadecimal digits; "#AAND" in decimal
-//   "@AADI" "!AA0" OO "00": the two outputs (alarm or digital)
-//   "$AAB" "$AAA" "!AA" and the input type or the gate mode in 2 hexadecimal digits
+//   "#AAN"  ">" counter N in 8 hexadecimal digits; "#AAND" in 10 decimal digits
+//   "@AADI" "!AA" S OO "00": S the alarm status, one hex digit, bit 0 the alarm of counter 0
+//           and bit 1 that of counter 1 ('0' both off, "!0530000" both on), then the two
+//           outputs (alarm or digital)
+//   "$AAB" "$AAA" "!AA" and the input type or the gate mode in one digit ("!030", "!032")
 //   "$AA4"  "!AA" and '0' or '1' (digital filter)
-//   "$AA0L" "$AA0H" "$AA1L" "$AA1H"  "!AA" and the minimum width (us) or trigger level
-//           (tenths of a volt) in decimal
+//   "$AA0L" "$AA0H"  "!AA" and the minimum width (us) in five decimal digits ("!0100002")
+//   "$AA1L" "$AA1H"  "!AA" and the trigger level (tenths of a volt) in two decimal digits
 //   "@AAGN" "@AARP" "@AARA"  "!AA" and the preset of counter N or an alarm limit in 8 hex digits
 //           (in the short form as many as it needs)
 //   setting commands of each, "$AA6N" (preset into counter), "$AA5N0/1" (stop, start),
@@ -32,12 +38,6 @@ namespace {
 std::string Ack(const Module& m) {
     char text[8];
     snprintf(text, sizeof text, "!%02X", m.address & 0xFF);
-    return text;
-}
-
-std::string Format(const char* format, double value) {
-    char text[48];
-    snprintf(text, sizeof text, format, value);
     return text;
 }
 
@@ -103,7 +103,8 @@ int AlarmReadState(Module& m, const Command& c, std::string& reply) {
 
 int AlarmReadLimit(Module& m, const Command& c, std::string& reply) {
     if (c.args != "H" && c.args != "L") return 0;
-    reply = Ack(m) + Format("%+.6f", c.args == "H" ? m.alarm.high : m.alarm.low);
+    double limit = c.args == "H" ? m.alarm.high : m.alarm.low;
+    reply = Ack(m) + EngineeringValue(ReadingFormat(m), limit);
     return 1;
 }
 
@@ -173,7 +174,7 @@ int CounterRead(Module& m, const Command& c, std::string& reply) {
     int n = Counter(a, 0);
     if (n < 0 || a.size() > 2 || (a.size() == 2 && a[1] != 'D')) return 0;
     char text[24];
-    snprintf(text, sizeof text, a.size() == 2 ? ">%08u" : ">%08X", Reading(m, n, c.timeS));
+    snprintf(text, sizeof text, a.size() == 2 ? ">%010u" : ">%08X", Reading(m, n, c.timeS));
     reply = text;
     return 1;
 }
@@ -190,7 +191,11 @@ unsigned CounterOutputs(const Module& m, double timeS) {
 
 int CounterReadOutputs(Module& m, const Command& c, std::string& reply) {
     if (!c.args.empty()) return 0;
-    reply = FormatUnsigned(m, "!%02X0%02X00", CounterOutputs(m, c.timeS));
+    unsigned status = (m.counter.alarmOn[0] ? 1u : 0u) | (m.counter.alarmOn[1] ? 2u : 0u);
+    char text[16];
+    snprintf(text, sizeof text, "!%02X%X%02X00", m.address & 0xFF, status,
+             CounterOutputs(m, c.timeS));
+    reply = text;
     return 1;
 }
 
@@ -201,10 +206,11 @@ int CounterWriteOutputs(Module& m, const Command& c, std::string& reply) {
     return Set(m, c, reply);
 }
 
-// A setting read with its key alone and written with its key and value.
-int HexSetting(Module& m, const Command& c, std::string& reply, int* field, int high) {
+// A setting of one digit, read with its key alone ("!AA" and the digit) and written with its key
+// and value.
+int DigitSetting(Module& m, const Command& c, std::string& reply, int* field, int high) {
     if (c.args.empty()) {
-        reply = FormatUnsigned(m, "!%02X%02X", static_cast<unsigned>(*field));
+        reply = FormatUnsigned(m, "!%02X%X", static_cast<unsigned>(*field));
         return 1;
     }
     unsigned v;
@@ -214,11 +220,11 @@ int HexSetting(Module& m, const Command& c, std::string& reply, int* field, int 
 }
 
 int InputType(Module& m, const Command& c, std::string& reply) {
-    return HexSetting(m, c, reply, &m.counter.inputType, 1);
+    return DigitSetting(m, c, reply, &m.counter.inputType, 1);
 }
 
 int GateMode(Module& m, const Command& c, std::string& reply) {
-    return HexSetting(m, c, reply, &m.counter.gateMode, 2);
+    return DigitSetting(m, c, reply, &m.counter.gateMode, 2);
 }
 
 int Filter(Module& m, const Command& c, std::string& reply) {
@@ -259,7 +265,7 @@ int DecimalSetting(Module& m, const Command& c, std::string& reply, const Decima
 // "$AA0L", "$AA0H": the filter's minimum widths in microseconds.
 int Width(Module& m, const Command& c, std::string& reply) {
     return DecimalSetting(m, c, reply,
-                          {&m.counter.widthLow, &m.counter.widthHigh, 0, 2, 65535, "%d"});
+                          {&m.counter.widthLow, &m.counter.widthHigh, 0, 2, 65535, "%05d"});
 }
 
 // "$AA1L", "$AA1H": the TTL trigger levels in tenths of a volt.

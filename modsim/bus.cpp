@@ -324,6 +324,10 @@ int Bus::SetChecksum(int address, int on) {
     return EditModule(address, [on](Module& m) { m.checksum = on ? 1 : 0; });
 }
 
+int Bus::SetName(int address, const std::string& name) {
+    return EditModule(address, [&name](Module& m) { m.name = name; });
+}
+
 int Bus::SetShortForm(int address, int on) {
     return EditModule(address, [on](Module& m) { m.shortForm = on ? 1 : 0; });
 }

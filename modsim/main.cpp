@@ -2,24 +2,28 @@
 //
 //   modsim [--link PATH] [--baud N] [--instant] [--module ADDR:MODEL[:cs][:short]]...
 //          [--value ADDR:CH=V]... [--wave ADDR:CH:sine|ramp|square:OFFSET:AMPLITUDE:PERIOD]...
-//          [--inputs ADDR=HEX]... [--outputs ADDR=HEX]... [--fault ADDR:KIND[:key=value]...]...
-//          [--quiet]
+//          [--inputs ADDR=HEX]... [--outputs ADDR=HEX]... [--name ADDR=NAME]...
+//          [--fault ADDR:KIND[:key=value]...]... [--quiet]
 //   modsim --help    the usage, the models and the fault kinds
 //
 // Every --link starts another port; --baud, --instant, --module, --value, --wave, --inputs,
-// --outputs and --fault that follow it belong to that port (before the first --link, to the first
-// port). ADDR is decimal, or hexadecimal with 0x; MODEL is a model name such as 6018; ":cs" makes
-// the module use checksums; ":short" makes it answer in the shorter form where a reply has two (the
-// digital image of "$AA6" without the two zeros behind it, a counter's preset and alarm limits
-// without leading zeros); a --module at an address given before on that port replaces that module.
+// --outputs, --name and --fault that follow it belong to that port (before the first --link, to the
+// first port). ADDR is decimal, or hexadecimal with 0x; MODEL is a model name such as 6018; ":cs"
+// makes the module use checksums; ":short" makes it answer in the shorter form where a reply has
+// two (the digital image of "$AA6" without the two zeros behind it, a counter's preset and alarm
+// limits without leading zeros); a --module at an address given before on that port replaces that
+// module.
 // --value sets input channel CH of the module at ADDR on that port to V; --wave makes it follow a
 // waveform (PERIOD in seconds); --inputs sets the module's digital input lines, bit c of the
 // hexadecimal number for line c, and --outputs its digital output lines as though they had been
-// written (what "$AA6" reports of them before any write). --fault gives the module a fault (KIND
-// silence, late, wrong-first-char, bad-checksum, missing-checksum, cut-short, never-ended,
-// trailing-bytes, overlong, unplug, double, garbage, inserted, other-address, all-channels, stray;
-// keys times, match, delay (ms), length, char, bytes, from and until (seconds after the start),
-// every and address; without times it applies to every reply), for example
+// written (what "$AA6" reports of them before any write). --name gives the module at ADDR the
+// name "$AAM" reports instead of its model text (a module's name may carry letters, "7011D",
+// "8017SC", or be any name its user gave it: 1 to 16 printable characters, no space). --fault gives
+// the module a fault (KIND silence, late, wrong-first-char, bad-checksum, missing-checksum,
+// cut-short, never-ended, trailing-bytes, overlong, unplug, double, garbage, inserted,
+// other-address, all-channels, stray; keys times, match, delay (ms), length, char, bytes, from and
+// until (seconds after the start), every and address; without times it applies to every reply), for
+// example
 // "--fault 2:silence:from=2:until=12" or "--fault 1:unplug:from=5:delay=5000". For each port
 // the program prints "PATH -> SLAVE" (or the slave alone without a link), then, unless --quiet,
 // one line per received command with its reply. Every reply takes its time on the line, at the
@@ -58,6 +62,12 @@ struct ChannelArg {
     modsim::Waveform wave; // Constant: the value is wave.offset
 };
 
+// The name a module reports to "$AAM".
+struct NameArg {
+    int address;
+    std::string name;
+};
+
 // A module's digital input or output lines.
 struct LinesArg {
     int address;
@@ -73,6 +83,7 @@ struct PortArg {
     std::vector<ChannelArg> channels;
     std::vector<std::pair<int, modsim::Fault>> faults;
     std::vector<LinesArg> lines;
+    std::vector<NameArg> names;
 };
 
 std::mutex g_out;
@@ -81,7 +92,7 @@ const char kUsage[] =
     "usage: modsim [--link PATH] [--baud N] [--instant] [--module ADDR:MODEL[:cs][:short]]...\n"
     "              [--value ADDR:CH=V]... "
     "[--wave ADDR:CH:sine|ramp|square:OFFSET:AMPLITUDE:PERIOD]...\n"
-    "              [--inputs ADDR=HEX]... [--outputs ADDR=HEX]...\n"
+    "              [--inputs ADDR=HEX]... [--outputs ADDR=HEX]... [--name ADDR=NAME]...\n"
     "              [--fault ADDR:KIND[:key=value]...]... [--quiet]\n"
     "       modsim --help\n";
 
@@ -97,7 +108,9 @@ void Help() {
            "  replaces that module.\n"
            "  --value and --wave set what input channel CH reads (PERIOD in seconds),\n"
            "  --inputs the digital input lines (bit c of HEX for line c), --outputs the\n"
-           "  output lines as though written. --fault keys: times, match, delay (ms),\n"
+           "  output lines as though written, --name the name \"$AAM\" reports instead\n"
+           "  of the model (\"7011D\", or any name: 1 to 16 printable characters, no\n"
+           "  space). --fault keys: times, match, delay (ms),\n"
            "  length, char, bytes, from and until (seconds after the start), every and\n"
            "  address, e.g. --fault 2:silence:from=2:until=12.\n"
            "  Every reply takes its time on the line, at the rate the driver set on the\n"
@@ -207,6 +220,19 @@ int ParseLines(const char* text, LinesArg* out) {
         bits = bits * 16 + static_cast<unsigned>(d);
     }
     out->bits = bits;
+    return 1;
+}
+
+// ADDR=NAME: 1 to 16 printable characters, no space.
+int ParseName(const char* text, NameArg* out) {
+    std::string s = text;
+    size_t eq = s.find('=');
+    if (eq == std::string::npos || !ParseAddress(s.substr(0, eq), &out->address)) return 0;
+    std::string name = s.substr(eq + 1);
+    if (name.empty() || name.size() > 16) return 0;
+    for (unsigned char c : name)
+        if (c <= 0x20 || c >= 0x7F) return 0;
+    out->name = name;
     return 1;
 }
 
@@ -324,6 +350,16 @@ int main(int argc, char** argv) {
                 return 2;
             }
             ports.back().lines.push_back(lines);
+        } else if (!strcmp(a, "--name") && i + 1 < argc) {
+            NameArg n;
+            if (!ParseName(argv[++i], &n)) {
+                fprintf(stderr,
+                        "modsim: bad name %s (ADDR=NAME, 1 to 16 printable characters, no "
+                        "space)\n",
+                        argv[i]);
+                return 2;
+            }
+            ports.back().names.push_back(n);
         } else if (!strcmp(a, "--instant")) {
             ports.back().instant = 1;
         } else if (!strcmp(a, "--quiet")) {
@@ -337,7 +373,7 @@ int main(int argc, char** argv) {
         }
     }
 
-    // A channel setting, digital lines or a fault name a module of its own port.
+    // A channel setting, digital lines, a name or a fault name a module of its own port.
     for (const PortArg& p : ports) {
         std::vector<int> addresses;
         for (const ChannelArg& c : p.channels)
@@ -346,6 +382,8 @@ int main(int argc, char** argv) {
             addresses.push_back(l.address);
         for (const auto& f : p.faults)
             addresses.push_back(f.first);
+        for (const NameArg& n : p.names)
+            addresses.push_back(n.address);
         for (int address : addresses) {
             int known = 0;
             for (const ModuleArg& m : p.modules)
@@ -353,7 +391,7 @@ int main(int argc, char** argv) {
             if (!known) {
                 fprintf(stderr,
                         "modsim: no module at address %d on port %s for "
-                        "--value/--wave/--inputs/--outputs/--fault\n",
+                        "--value/--wave/--inputs/--outputs/--name/--fault\n",
                         address, p.link.empty() ? "(first)" : p.link.c_str());
                 return 2;
             }
@@ -396,6 +434,8 @@ int main(int argc, char** argv) {
                 bus->SetDigitalInputs(l.address, l.bits);
             }
         }
+        for (const NameArg& n : p.names)
+            bus->SetName(n.address, n.name);
         for (const auto& f : p.faults)
             bus->InjectFault(f.first, f.second);
         if (!p.link.empty() && !bus->SetLink(p.link)) {

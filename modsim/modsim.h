@@ -101,6 +101,9 @@ struct ChannelAlarm {
 struct Module {
     int address = 0;
     const Profile* profile = nullptr;
+    // The name "$AAM" reports ("7011D", "8017SC"; a user may give a module any name); empty: the
+    // profile's model text.
+    std::string name;
     int checksum = 0;          // the module expects and sends checksums
     int answerBadChecksum = 0; // a line with a wrong checksum gets "?AA" instead of silence
     // Where the protocol gives a reply two forms, the shorter: "$AA6" of the digital modules
@@ -165,10 +168,25 @@ struct CommandEntry {
     CommandHandler handler;
 };
 
+// The temperature range of a thermocouple or RTD type code, as the model's range table gives it
+// (degrees Celsius). A table ends with a row whose code is -1.
+struct TemperatureRange {
+    int code;
+    double low;
+    double high;
+};
+// The reading format of a type code, for a model whose readings put their point where the range
+// puts it. A table ends with a row whose code is -1.
+struct RangeFormat {
+    int code;
+    const char* format;
+};
+
 // A model: what "$AAM", "$AAF" and "$AA2" report and the commands of its own. Profiles are
 // referenced, not copied: a caller's own profile must outlive the bus.
 struct Profile {
-    const char* model;            // "$AAM" answers "!AA" followed by this; "" refuses it
+    const char* model;            // "$AAM" answers "!AA" followed by this (or the module's
+                                  // own name); "" refuses it
     const char* firmware;         // "$AAF" answers "!AA" followed by this
     unsigned char typeCode;       // initial type code of "$AA2"
     unsigned char dataFormat;     // initial data format of "$AA2", without the checksum bit 0x40
@@ -176,6 +194,13 @@ struct Profile {
     const char* analogFormat;     // printf format of one analog value, e.g. "%+07.2f"
     const CommandEntry* commands; // the model's own table, may be null; searched first
     unsigned char inputType = 0;  // initial type code of every channel ("$AA8Cn")
+    // The temperature ranges of the model's thermocouple and RTD type codes; null: none. A
+    // channel of such a type reads "+9999" above its range and "-0000" below it.
+    const TemperatureRange* temperatures = nullptr;
+    int typePerChannel = 0; // a channel's range is its own type code ("$AA7CnRtt"), else the
+                            // module's ("$AA2")
+    // Reading formats by the module's type code; null, or a code the table lacks: analogFormat.
+    const RangeFormat* formats = nullptr;
 };
 
 // The commands every model answers: "$AA2", "$AAM", "$AAF", "%AANNTTCCFF".
@@ -197,8 +222,18 @@ extern const CommandEntry kAnalogOutput4Commands[];
 // the digits with the decimals of `format` ("%+07.2f"), fewer where the value needs the room
 // (1234.567 in "%+07.2f" is "+1234.6"), limited to +/-999999.
 std::string EngineeringValue(const char* format, double value);
-// Handlers several tables share: "#AA" and "#AAN", the analog inputs in the profile's format;
-// "@AARE", the event count.
+// The printf format of the module's readings (and of its alarm limits): the one of its type code
+// where the profile has formats by range, else the profile's.
+const char* ReadingFormat(const Module& module);
+// The temperature range of the channel's type code (the channel's own where the model has types
+// per channel, else the module's); 0 for a type code that is no thermocouple or RTD of the model.
+int ChannelTemperatureRange(const Module& module, int channel, double* low, double* high);
+// One channel's reading as "#AA" and "#AAN" give it: ReadingFormat's seven characters, or for a
+// thermocouple or RTD outside its range "+9999" (above it, an open sensor among them) or "-0000"
+// (below it).
+std::string ChannelReading(const Module& module, int channel, double timeS);
+// Handlers several tables share: "#AA" and "#AAN", the analog inputs (ChannelReading);
+// "@AARE", the event count in five digits.
 int ReadAnalog(Module& module, const Command& command, std::string& reply);
 int ReadEvents(Module& module, const Command& command, std::string& reply);
 // The analog input modules' own commands (modsim/analogin.cpp).
@@ -330,6 +365,8 @@ class Bus {
     int RemoveModule(int address);
     int HasModule(int address) const;
     int SetChecksum(int address, int on);
+    // The name "$AAM" reports (Module::name); empty: the profile's model text.
+    int SetName(int address, const std::string& name);
     // The module answers in the shorter form where a reply has two (Module::shortForm).
     int SetShortForm(int address, int on);
     int SetChannel(int address, int channel, double value);

@@ -10,12 +10,13 @@
 //   "$AA7(+dd.ddd)" the excitation voltage (6016), "!AA"
 //   "@AADI"        "!AA0" OO II: the digital outputs and the digital input, two hex digits each
 //   "@AADO0N"      outputs 0-1 from the low two bits of N; "@AADO1N" outputs 2-3 (6016); "!AA"
-//   "@AARE"        "!AA" and the event count in decimal; "@AACE" clears it, "!AA"
+//   "@AARE"        "!AA" and the event count in five decimal digits; "@AACE" clears it, "!AA"
 // 6058, ports DI (4 input lines), A and B (8 lines), CL and CH (4 lines):
 //   "$AASBB"       the ports' directions: bit 3 A, bit 2 B, bit 1 CL, bit 0 CH set for an input
-//   "$AA6"         "!AA" and four bytes of the line image, the lowest first: bits 0-3 DI,
-//                  8-15 A, 16-23 B, 24-27 CH, 28-31 CL; a port configured as an output reports
-//                  the lines it drives
+//   "$AA6"         "!" FF and four bytes of the line image, no address: FF the port flags
+//                  (the byte "$AASBB" set, two hex digits), then the bytes the lowest first
+//                  (characters 3, 5, 7, 9): bits 0-3 DI, 8-15 A, 16-23 B, 24-27 CH, 28-31 CL; a
+//                  port configured as an output reports the lines it drives
 //   "#AATAABBCC"   the output lines: byte AA port A, BB port B, CC port CL (low half) and CH
 //                  (high half); ">"
 // The digital inputs of a 6058 (Module::digitalInputs) are kept in the layout of its line image;
@@ -158,7 +159,7 @@ int ReadLines6058(Module& m, const Command& c, std::string& reply) {
         image |= state << p.image;
     }
     char text[16];
-    snprintf(text, sizeof text, "!%02X%02X%02X%02X%02X", m.address & 0xFF, image & 0xFF,
+    snprintf(text, sizeof text, "!%02X%02X%02X%02X%02X", m.portsInput & 0xFF, image & 0xFF,
              (image >> 8) & 0xFF, (image >> 16) & 0xFF, (image >> 24) & 0xFF);
     reply = text;
     return 1;

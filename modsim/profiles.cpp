@@ -2,6 +2,19 @@
 //
 // Every model answers the common commands (name, firmware, configuration); a model's own table,
 // searched first, adds what only that model does. A new command is one handler and one row.
+//
+// Reply layouts of the common commands and the shared handlers:
+//   "$AAM"   "!AA" and the module's name: the name it was given (Module::name) or its model text
+//            ("!017018", "!037011D"); a profile with the model "" and no name refuses it
+//   "$AAF"   "!AA" and the firmware version
+//   "$AA2"   "!AA" TT CC FF: type code, baud code, data format (0x40: checksums)
+//   "#AA"    ">" and every channel's reading; "#AAN" channel N's alone. A reading is a sign and
+//            six characters in the module's reading format (ReadingFormat: by the type code where
+//            the profile has formats by range); a thermocouple or RTD channel outside the range
+//            of its type code (TemperatureRange) reads "+9999" above it and "-0000" below it,
+//            five characters in its place among the seven-character readings
+//   "@AARE"  "!AA" and the event count (16 bits) in five decimal digits
+//   "$AA6"   digital modules: "!" and the data, no address ("!0F0000"; ":short" "!0F00")
 #include "modsim.h"
 
 #include <cstdio>
@@ -38,11 +51,12 @@ int ReadConfiguration(Module& m, const Command& c, std::string& reply) {
     return 1;
 }
 
-// "$AAM": "!AA" and the model name; a module without one does not know the
-// command.
+// "$AAM": "!AA" and the module's name ("!037011D"): the one it was given, else its model
+// text; a module without either does not know the command.
 int ReadName(Module& m, const Command& c, std::string& reply) {
-    if (!c.args.empty() || m.profile->model[0] == 0) return 0;
-    reply = Ack(m.address) + m.profile->model;
+    const std::string name = m.name.empty() ? std::string(m.profile->model) : m.name;
+    if (!c.args.empty() || name.empty()) return 0;
+    reply = Ack(m.address) + name;
     return 1;
 }
 
@@ -212,34 +226,85 @@ const CommandEntry k6056Commands[] = {
     {0, nullptr, nullptr},
 };
 
+// Temperature ranges of the thermocouple and RTD type codes, from the range tables of the
+// block types that serve the models.
+// The thermocouple and universal input modules (6018, 6019 and their series; the ND6019 input
+// type table).
+const TemperatureRange kThermocoupleRanges[] = {
+    {0x0E, -210, 760}, {0x0F, -270, 1372}, {0x10, -270, 400}, {0x11, -270, 1000},
+    {0x12, 0, 1768},   {0x13, 0, 1768},    {0x14, 0, 1820},   {0x15, -270, 1300},
+    {0x16, 0, 2320},   {0x17, -200, 800},  {0x18, -200, 100}, {-1, 0, 0},
+};
+// The analog input modules with alarm outputs (6011 and its series; the ranges of the ND6011
+// range texts, type C 0 to 2320 as its text says, not the limits' clamp bounds of type N).
+const TemperatureRange kAlarmInputRanges[] = {
+    {0x0E, 0, 760},    {0x0F, 0, 1000},   {0x10, -100, 400}, {0x11, 0, 1000},
+    {0x12, 500, 1750}, {0x13, 500, 1750}, {0x14, 500, 1800}, {0x15, -270, 1300},
+    {0x16, 0, 2320},   {0x17, -200, 800}, {0x18, -200, 100}, {-1, 0, 0},
+};
+// The three-channel RTD modules 6013 and 6033, and the six-channel 6015 (ND6013, ND6033 and
+// ND6015 sensor type lists).
+const TemperatureRange k6013Ranges[] = {
+    {0x20, -100, 100}, {0x21, 0, 100}, {0x22, 0, 200}, {0x23, 0, 600},
+    {0x24, -100, 100}, {0x25, 0, 100}, {0x26, 0, 200}, {0x27, 0, 600},
+    {0x28, 0, 100},    {0x29, 0, 100}, {-1, 0, 0},
+};
+const TemperatureRange k6033Ranges[] = {
+    {0x20, -100, 100}, {0x21, 0, 100}, {0x22, 0, 200},    {0x23, 0, 600},
+    {0x24, -100, 100}, {0x25, 0, 100}, {0x26, 0, 200},    {0x27, 0, 600},
+    {0x28, -80, 100},  {0x29, 0, 100}, {0x2A, -200, 600}, {-1, 0, 0},
+};
+const TemperatureRange k6015Ranges[] = {
+    {0x20, -50, 150}, {0x21, 0, 100},   {0x22, 0, 200},   {0x23, 0, 400}, {0x24, -200, 200},
+    {0x25, -50, 150}, {0x26, 0, 100},   {0x27, 0, 200},   {0x28, 0, 400}, {0x29, -200, 200},
+    {0x2A, -40, 160}, {0x2B, -30, 120}, {0x2C, -80, 100}, {0x2D, 0, 100}, {-1, 0, 0},
+};
+
+// The reading formats of the analog input modules with alarm outputs by range (the limit formats
+// of the ND6011 and ND6012 range tables, which are the modules' reading formats): "+2.5000" in
+// the +/-2.5 V range, "+10.000" in the +/-10 V range, "+1000.0" for type K.
+const RangeFormat kAlarmInputFormats[] = {
+    {0x00, "%+07.3f"}, {0x01, "%+07.3f"}, {0x02, "%+07.2f"}, {0x03, "%+07.2f"}, {0x04, "%+07.4f"},
+    {0x05, "%+07.4f"}, {0x06, "%+07.3f"}, {0x08, "%+07.3f"}, {0x09, "%+07.4f"}, {0x0A, "%+07.4f"},
+    {0x0B, "%+07.2f"}, {0x0C, "%+07.2f"}, {0x0D, "%+07.3f"}, {0x0E, "%+07.2f"}, {0x0F, "%+07.1f"},
+    {0x10, "%+07.2f"}, {0x11, "%+07.1f"}, {0x12, "%+07.1f"}, {0x13, "%+07.1f"}, {0x14, "%+07.1f"},
+    {0x15, "%+07.1f"}, {0x16, "%+07.1f"}, {-1, nullptr},
+};
+
 // Type codes and formats are the modules' power-on defaults; analog values are sent in
 // engineering units.
 const Profile kProfiles[] = {
     // analog inputs
     {"6005", "A1.0", 0x00, 0x00, 8, "%+07.2f", k6005Commands, 0x60},
     {"7005", "A2.0", 0x00, 0x00, 8, "%+07.2f", k6005Commands, 0x60},
-    {"6011", "A1.0", 0x0E, 0x00, 1, "%+07.2f", kAlarmInputCommands},
-    {"6012", "A1.0", 0x08, 0x00, 1, "%+07.3f", kAlarmInputCommands},
-    {"4011", "A1.0", 0x0E, 0x00, 1, "%+07.2f", kAlarmInputCommands},
-    {"4012", "A1.0", 0x08, 0x00, 1, "%+07.3f", kAlarmInputCommands},
-    {"6013", "A1.0", 0x20, 0x00, 3, "%+07.2f", kAnalogInputCommands},
-    {"7013", "A2.0", 0x20, 0x00, 1, "%+07.2f", kAnalogInputCommands},
+    {"6011", "A1.0", 0x0E, 0x00, 1, "%+07.2f", kAlarmInputCommands, 0, kAlarmInputRanges, 0,
+     kAlarmInputFormats},
+    {"6012", "A1.0", 0x08, 0x00, 1, "%+07.3f", kAlarmInputCommands, 0, nullptr, 0,
+     kAlarmInputFormats},
+    {"4011", "A1.0", 0x0E, 0x00, 1, "%+07.2f", kAlarmInputCommands, 0, kAlarmInputRanges, 0,
+     kAlarmInputFormats},
+    {"4012", "A1.0", 0x08, 0x00, 1, "%+07.3f", kAlarmInputCommands, 0, nullptr, 0,
+     kAlarmInputFormats},
+    {"6013", "A1.0", 0x20, 0x00, 3, "%+07.2f", kAnalogInputCommands, 0, k6013Ranges},
+    {"7013", "A2.0", 0x20, 0x00, 1, "%+07.2f", kAnalogInputCommands, 0, k6013Ranges},
     {"6014", "A1.0", 0x08, 0x00, 1, "%+07.3f", k6014Commands},
-    {"6015", "A1.0", 0x20, 0x00, 6, "%+07.2f", k6015Commands, 0x20},
-    {"7015", "A2.0", 0x20, 0x00, 6, "%+07.2f", k6015Commands, 0x20},
+    {"6015", "A1.0", 0x20, 0x00, 6, "%+07.2f", k6015Commands, 0x20, k6015Ranges, 1},
+    {"7015", "A2.0", 0x20, 0x00, 6, "%+07.2f", k6015Commands, 0x20, k6015Ranges, 1},
     {"6016", "A1.0", 0x00, 0x00, 2, "%+07.3f", k6016Commands},
     {"6017", "A1.0", 0x08, 0x00, 8, "%+07.3f", k6017Commands},
-    {"6018", "A1.0", 0x0E, 0x00, 8, "%+07.2f", kAnalogInputCommands},
-    {"6019", "A1.0", 0x00, 0x00, 8, "%+07.2f", k6019Commands},
-    {"7019", "A2.0", 0x00, 0x00, 8, "%+07.2f", k6019Commands},
-    {"6033", "A1.0", 0x20, 0x00, 3, "%+07.2f", kAnalogInputCommands},
-    {"7033", "A2.0", 0x20, 0x00, 3, "%+07.2f", kAnalogInputCommands},
-    {"7011", "A2.0", 0x0E, 0x00, 1, "%+07.2f", kAlarmInputCommands},
-    {"7012", "A2.0", 0x08, 0x00, 1, "%+07.3f", kAlarmInputCommands},
+    {"6018", "A1.0", 0x0E, 0x00, 8, "%+07.2f", kAnalogInputCommands, 0, kThermocoupleRanges},
+    {"6019", "A1.0", 0x00, 0x00, 8, "%+07.2f", k6019Commands, 0, kThermocoupleRanges, 1},
+    {"7019", "A2.0", 0x00, 0x00, 8, "%+07.2f", k6019Commands, 0, kThermocoupleRanges, 1},
+    {"6033", "A1.0", 0x20, 0x00, 3, "%+07.2f", kAnalogInputCommands, 0, k6033Ranges},
+    {"7033", "A2.0", 0x20, 0x00, 3, "%+07.2f", kAnalogInputCommands, 0, k6033Ranges},
+    {"7011", "A2.0", 0x0E, 0x00, 1, "%+07.2f", kAlarmInputCommands, 0, kAlarmInputRanges, 0,
+     kAlarmInputFormats},
+    {"7012", "A2.0", 0x08, 0x00, 1, "%+07.3f", kAlarmInputCommands, 0, nullptr, 0,
+     kAlarmInputFormats},
     {"7014", "A2.0", 0x08, 0x00, 1, "%+07.3f", kAlarmInputCommands},
     {"8014", "A2.0", 0x08, 0x00, 1, "%+07.3f", kAlarmInputCommands},
     {"7017", "A2.0", 0x08, 0x00, 8, "%+07.3f", k6017Commands},
-    {"7018", "A2.0", 0x0E, 0x00, 8, "%+07.2f", kAnalogInputCommands},
+    {"7018", "A2.0", 0x0E, 0x00, 8, "%+07.2f", kAnalogInputCommands, 0, kThermocoupleRanges},
     // analog outputs
     {"6021", "A1.0", 0x30, 0x00, 0, nullptr, kAnalogOutput1Commands},
     {"4021", "A1.0", 0x30, 0x00, 0, nullptr, kAnalogOutput1Commands},
@@ -295,16 +360,49 @@ const Profile kProfiles[] = {
 
 } // namespace
 
-// "@AARE": the event count.
+// "@AARE": "!AA" and the event count in five decimal digits ("!0101234"). The counter has 16
+// bits: a count set to -1 reads 65535.
 int ReadEvents(Module& m, const Command& c, std::string& reply) {
     if (!c.args.empty()) return 0;
     char text[32];
-    snprintf(text, sizeof text, "!%02X%d", m.address & 0xFF, m.events);
+    snprintf(text, sizeof text, "!%02X%05u", m.address & 0xFF,
+             static_cast<unsigned>(m.events) & 0xFFFFu);
     reply = text;
     return 1;
 }
 
-// "#AA": all analog inputs, ">" followed by each value; "#AAN": channel N alone.
+const char* ReadingFormat(const Module& m) {
+    const Profile& p = *m.profile;
+    for (const RangeFormat* f = p.formats; f && f->code >= 0; ++f)
+        if (f->code == m.typeCode) return f->format;
+    return p.analogFormat ? p.analogFormat : "%+07.2f";
+}
+
+int ChannelTemperatureRange(const Module& m, int channel, double* low, double* high) {
+    const Profile& p = *m.profile;
+    if (channel < 0 || channel >= kMaxChannels) return 0;
+    int code = p.typePerChannel ? m.channelTypes[channel] : m.typeCode;
+    for (const TemperatureRange* r = p.temperatures; r && r->code >= 0; ++r) {
+        if (r->code != code) continue;
+        *low = r->low;
+        *high = r->high;
+        return 1;
+    }
+    return 0;
+}
+
+std::string ChannelReading(const Module& m, int channel, double timeS) {
+    double value = m.Channel(channel, timeS);
+    double low = 0.0;
+    double high = 0.0;
+    if (ChannelTemperatureRange(m, channel, &low, &high)) {
+        if (!(value <= high)) return "+9999"; // above the range, an open sensor (NaN) among them
+        if (value < low) return "-0000";
+    }
+    return EngineeringValue(ReadingFormat(m), value);
+}
+
+// "#AA": all analog inputs, ">" followed by each reading; "#AAN": channel N alone.
 int ReadAnalog(Module& m, const Command& c, std::string& reply) {
     const Profile& p = *m.profile;
     int first = 0;
@@ -318,8 +416,7 @@ int ReadAnalog(Module& m, const Command& c, std::string& reply) {
     if (count <= 0) return 0;
     reply = ">";
     for (int ch = first; ch < first + count; ++ch)
-        reply +=
-            EngineeringValue(p.analogFormat ? p.analogFormat : "%+07.2f", m.Channel(ch, c.timeS));
+        reply += ChannelReading(m, ch, c.timeS);
     return 1;
 }
 

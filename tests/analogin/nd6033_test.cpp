@@ -60,8 +60,9 @@ TEST_F(ND6033, TheSensorIsWrittenWhereItDiffers) {
 // passes; at the next turns nothing is due until the interval is over.
 TEST_F(ND6033, EachChannelIsReadOnItsOwnSchedule) {
     ASSERT_EQ(1, bus.AddModule(1, "7033", 0));
+    // Temperatures within the Pt-100 range the start sets (-100 to 100).
     for (int c = 0; c < 3; c++)
-        ASSERT_EQ(1, bus.SetChannel(1, c, 100 + c));
+        ASSERT_EQ(1, bus.SetChannel(1, c, 90 + c));
     hostsim::Block* b = NewBlock(kMenu, 0x07);
     ASSERT_NE(nullptr, b);
     SetSampleDistance(b, 0.5);
@@ -74,7 +75,7 @@ TEST_F(ND6033, EachChannelIsReadOnItsOwnSchedule) {
     for (int k = 0; k < 3; k++) {
         EXPECT_EQ(k, out[k].output);
         EXPECT_EQ(0.0, out[k].time);
-        EXPECT_EQ(std::vector<float>{100.0f + k}, out[k].samples);
+        EXPECT_EQ(std::vector<float>{90.0f + k}, out[k].samples);
     }
     EXPECT_EQ((std::vector<std::string>{"#010", "#011", "#012"}), Wire());
     bus.ClearLog();

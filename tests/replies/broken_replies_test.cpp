@@ -106,7 +106,7 @@ const BrokenCase kCases[] = {
      3,
      "@03RE",
      {Broken(modsim::FaultKind::OtherAddress), Broken(modsim::FaultKind::Overlong, 12)},
-     {"!0442\r", "!03420000000\r"},
+     {"!0400042\r", "!03000420000\r"},
      [](modsim::Bus& bus) {
          bus.SetChannel(3, 0, 1.25);
          bus.EditModule(3, [](modsim::Module& m) { m.events = 42; });
@@ -299,8 +299,9 @@ const StartCase kStarts[] = {
     // cannot read is written.
     {"PresetCut", "alarm.wks", "Flow", 4, "@04G0", 0, Broken(modsim::FaultKind::CutShort, 3),
      "!04\r", "@04P000000000"},
-    // "@AARH" of an alarm input module: "!AA" and the limit with six
-    // decimals. The module holds 2.5 where "Tank" wants 2.0: cut to "+2." the
+    // "@AARH" of an alarm input module: "!AA" and the limit in the format
+    // of the module's readings ("+2.5000"). The module holds 2.5 where "Tank" wants 2.0: cut to
+    // "+2." the
     // reply is no 2.0, and the block's limit is written.
     {"AlarmLimitCut",
      "alarm.wks",
@@ -324,7 +325,7 @@ const StartCase kStarts[] = {
      "@01RH",
      0,
      Broken(modsim::FaultKind::OtherAddress),
-     "!02+2.000000\r",
+     "!02+2.0000\r",
      "@01HI+2.0000",
      nullptr,
      {},
