@@ -143,6 +143,84 @@ TEST_F(AlarmInput, TheStartWritesOnlyWhatDiffersAndTheWatchdogByModelAndFamily) 
     }
 }
 
+// The module answers its alarm limits in the format of its readings in the
+// range it is set to ("!01+2.5000", "!06+01.500"): a limit it already holds
+// is not written again, at any start; one it does not hold is.
+TEST_F(AlarmInput, ALimitTheModuleHoldsInItsOwnFormatIsNotWrittenAgain) {
+    struct Case {
+        const char* what;
+        int address;
+        int range;
+        double high, low; // the module's and the block's
+        double blockHigh; // where the block wants another high limit
+        Lines replies;    // to "@AARH" and "@AARL"
+        Lines written;
+    } cases[] = {
+        {"+/- 2.5 V", 1, 5, 2.5, -1.5, 2.5, {"!01+2.5000\r", "!01-1.5000\r"}, {}},
+        {"+/- 2.5 V, four decimals",
+         1,
+         5,
+         1.2345,
+         0.0,
+         1.2345,
+         {"!01+1.2345\r", "!01+0.0000\r"},
+         {}},
+        {"+/- 20 mA at address 6", 6, 6, 1.5, -10.0, 1.5, {"!06+01.500\r", "!06-10.000\r"}, {}},
+        {"+/- 20 mA, another high limit",
+         1,
+         6,
+         10.0,
+         -5.0,
+         12.0,
+         {"!01+10.000\r", "!01-05.000\r"},
+         {"@01HI+12.000"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        CaseGuard guard(this);
+        Load("Telvio.so");
+        ASSERT_EQ(1, bus.AddModule(c.address, "7011", 0));
+        ASSERT_EQ(1, bus.EditModule(c.address, [&](modsim::Module& m) {
+            m.typeCode = static_cast<unsigned char>(c.range);
+            m.alarm.mode = '1';
+            m.alarm.high = c.high;
+            m.alarm.low = c.low;
+        }));
+        hostsim::Block* b = NewBlock(kND6011, c.address);
+        ASSERT_NE(nullptr, b);
+        Channels(b, 0x01);
+        P(b)->Range = c.range;
+        P(b)->Alarm_On = 1;
+        P(b)->Alarm_Latched = 0;
+        P(b)->Alarm_High = c.blockHigh;
+        P(b)->Alarm_Low = c.low;
+        char rh[8], rl[8];
+        snprintf(rh, sizeof rh, "@%02XRH", c.address);
+        snprintf(rl, sizeof rl, "@%02XRL", c.address);
+        for (int start = 0; start < 2; start++) {
+            SCOPED_TRACE(start == 0 ? "the first start" : "the second start");
+            bus.ClearLog();
+            EXPECT_EQ(1, Start(b)) << LastWarningText();
+            Lines replies, written;
+            for (const modsim::LogEntry& e : bus.Log()) {
+                if (e.line == rh || e.line == rl) replies.push_back(e.reply);
+                if (e.line.size() > 5 &&
+                    (e.line.compare(3, 2, "HI") == 0 || e.line.compare(3, 2, "LO") == 0))
+                    written.push_back(e.line);
+            }
+            Stop(b);
+            if (start == 0) {
+                EXPECT_EQ(c.replies, replies);
+                EXPECT_EQ(c.written, written);
+            } else {
+                // The module now holds the block's limits.
+                EXPECT_TRUE(written.empty()) << written.front();
+            }
+        }
+        bus.RemoveModule(c.address);
+    }
+}
+
 // One sweep: the requests of the channels in use, in the order of the
 // outputs, one "@AADI" for the digital outputs that follow each other.
 TEST_F(AlarmInput, EveryChannelKindIsDeliveredFromItsRequest) {

@@ -249,6 +249,105 @@ TEST_F(Counter, CounterAndFrequencyValuesAreDelivered) {
     }
 }
 
+// With a counter's alarm on, the module answers "@AADI" with the alarm
+// status before the outputs ("!AASOO00"), and drives an output while its
+// counter has reached the alarm limit: the outputs are read all the same,
+// at every slot, as the alarms leave them.
+TEST_F(Counter, TheOutputsAreReadWithTheAlarmsOn) {
+    struct Case {
+        const char* what;
+        DWORD limit0, limit1;
+        const char* reply;
+        float out0, out1;
+    } cases[] = {
+        {"both counters below their limits", 2000, 100000, "!0530000\r", 0.0f, 0.0f},
+        {"counter 0 at its limit", 1500, 100000, "!0530100\r", 5.0f, 0.0f},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        CaseGuard guard(this);
+        Load("Telvio.so");
+        ASSERT_EQ(1, bus.AddModule(5, "7080", 0));
+        bus.SetChannel(5, 0, 1500.0);
+        bus.SetChannel(5, 1, 70000.0);
+        hostsim::Block* b = NewBlock(kND6080, 5);
+        ASSERT_NE(nullptr, b);
+        Channels(b, 0x0F);
+        P80(b)->Mess.Sample_Distance = 0.5;
+        P80(b)->Alarm_On[0] = P80(b)->Alarm_On[1] = 1;
+        P80(b)->Alarm_Value[0] = c.limit0;
+        P80(b)->Alarm_Value[1] = c.limit1;
+        bus.ClearLog();
+        hostsim::ExperimentResult r = Run(2.0);
+        EXPECT_EQ(0, r.stoppedByPlugin) << LastWarningText();
+        EXPECT_TRUE(hostsim::Warnings().empty()) << LastWarningText();
+        int reads = 0;
+        for (const modsim::LogEntry& e : bus.Log()) {
+            if (e.line != "@05DI") continue;
+            EXPECT_EQ(c.reply, e.reply);
+            reads++;
+        }
+        EXPECT_EQ(4, reads);
+        const float values[] = {1500.0f, 70000.0f, c.out0, c.out1};
+        for (int k = 0; k < 4; k++) {
+            SCOPED_TRACE("output " + std::to_string(k));
+            std::vector<hostsim::ReleasedBlock> d = Delivered(r, b, k);
+            ASSERT_EQ(4u, d.size());
+            for (size_t i = 0; i < d.size(); i++) {
+                EXPECT_DOUBLE_EQ(0.5 * static_cast<double>(i), d[i].time);
+                EXPECT_FLOAT_EQ(values[k], d[i].samples.at(0));
+            }
+        }
+        bus.RemoveModule(5);
+    }
+}
+
+// The module answers its input type and its gate mode with one digit
+// ("!030", "!032"): a setting it holds is not written again, one it does not
+// hold is.
+TEST_F(Counter, AOneDigitSettingIsReadAsTheModuleGivesIt) {
+    struct Case {
+        const char* what;
+        int moduleInput, moduleGate;
+        int input, gate;
+        Lines replies; // to "$03B" and "$03A"
+        Lines written;
+    } cases[] = {
+        {"the module holds both", 0, 2, 0, 2, {"!030\r", "!032\r"}, {}},
+        {"the module holds another gate mode", 0, 1, 0, 2, {"!030\r", "!031\r"}, {"$03A2"}},
+        {"the module holds another input type", 1, 2, 0, 2, {"!031\r", "!032\r"}, {"$03B0"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        CaseGuard guard(this);
+        Load("Telvio.so");
+        ASSERT_EQ(1, bus.AddModule(3, "7080", 0));
+        ASSERT_EQ(1, bus.EditModule(3, [&](modsim::Module& m) {
+            m.counter.inputType = c.moduleInput;
+            m.counter.gateMode = c.moduleGate;
+        }));
+        hostsim::Block* b = NewBlock(kND6080, 3);
+        ASSERT_NE(nullptr, b);
+        P80(b)->Input = c.input;
+        P80(b)->Gate_Mode = c.gate;
+        bus.ClearLog();
+        EXPECT_EQ(1, Start(b)) << LastWarningText();
+        Lines replies, written;
+        for (const modsim::LogEntry& e : bus.Log()) {
+            if (e.line == "$03B" || e.line == "$03A") replies.push_back(e.reply);
+            if ((e.line.rfind("$03B", 0) == 0 || e.line.rfind("$03A", 0) == 0) && e.line.size() > 4)
+                written.push_back(e.line);
+        }
+        EXPECT_EQ(c.replies, replies);
+        EXPECT_EQ(c.written, written);
+        modsim::Module m = ModuleAt(3);
+        EXPECT_EQ(c.input, m.counter.inputType);
+        EXPECT_EQ(c.gate, m.counter.gateMode);
+        Stop(b);
+        bus.RemoveModule(3);
+    }
+}
+
 // The dialog limits widths and trigger levels as it shows them; a preset
 // typed for a counter is kept with that counter.
 TEST_F(Counter, TheCounterDialogLimitsWhatIsTyped) {

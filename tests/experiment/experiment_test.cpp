@@ -681,4 +681,54 @@ TEST_F(Experiment, ABlockThatCannotKeepItsDistanceSaysSoOnceAndStampsItsReadings
     }
 }
 
+// A thermocouple input above its range (an open sensor among them) reads
+// "+9999", one below it "-0000": the values the module reports, delivered
+// as they are at every slot, and the module's other channels and a module
+// beside it keep every slot of theirs.
+TEST_F(Experiment, AThermocoupleOutsideItsRangeIsDeliveredAndCostsNoSlot) {
+    ASSERT_EQ(1, bus.AddModule(1, "6018", 0));
+    ASSERT_EQ(1, bus.AddModule(2, "6018", 0));
+    // The type J range the block keeps is -210 to 760 degrees.
+    bus.SetChannel(1, 0, 21.5);
+    bus.SetChannel(1, 1, 5000.0);
+    bus.SetChannel(1, 2, -500.0);
+    bus.SetChannel(1, 3, -3.25);
+    bus.SetChannel(2, 0, 100.75);
+    hostsim::Block* a = Thermocouple(1, 0x0F);
+    hostsim::Block* b = Thermocouple(2, 0x01);
+    ASSERT_TRUE(a && b);
+    hostsim::ExperimentResult r;
+    ASSERT_EQ(1, Run(Manual(5.8), &r)) << r.error;
+    EXPECT_EQ(2, r.started);
+    EXPECT_EQ(0, r.stoppedByPlugin);
+    EXPECT_EQ(0, hostsim::StopExperimentCalls());
+    EXPECT_TRUE(hostsim::Warnings().empty()) << LastWarningText();
+    // The replies on the wire, as modules give them.
+    int over = 0, under = 0;
+    for (const modsim::LogEntry& e : bus.Log()) {
+        if (e.line == "#011") over += e.reply == ">+9999\r";
+        if (e.line == "#012") under += e.reply == ">-0000\r";
+    }
+    EXPECT_EQ(12, over);
+    EXPECT_EQ(12, under);
+    struct Case {
+        hostsim::Block* block;
+        int output;
+        float value;
+    } cases[] = {
+        {a, 0, 21.5f}, {a, 1, 9999.0f}, {a, 2, -0.0f}, {a, 3, -3.25f}, {b, 0, 100.75f},
+    };
+    std::vector<double> slots;
+    for (int i = 0; i < 12; i++)
+        slots.push_back(0.5 * i);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.block == a ? "a" : "b") + " output " + std::to_string(c.output));
+        std::vector<double> times;
+        std::vector<float> values;
+        Samples(Delivered(r, c.block, c.output), &times, &values);
+        EXPECT_EQ(slots, times);
+        EXPECT_EQ(std::vector<float>(12, c.value), values);
+    }
+}
+
 } // namespace

@@ -1,12 +1,15 @@
 // The models each block type takes, in one table: every type's start and
 // its Test button against a simulated module that reports each model the
 // type accepts (and one that reports no model where the type takes that),
-// and against models close to them that the type refuses. The start and the
-// Test button agree: the button never passes a module the start refuses.
+// and against models close to them that the type refuses. A module reports
+// its name: the model number, often with letters behind it, or a name of
+// the user's own. The start and the Test button agree: the button never
+// passes a module the start refuses.
 #include "digital_fixture.h"
 
 #include "resource.h"
 
+#include <algorithm>
 #include <deque>
 #include <string>
 #include <vector>
@@ -46,14 +49,14 @@ const std::vector<ModelsCase>& Cases() {
         // Analog inputs and outputs.
         {"ND6005", IDM_ND6005, kTelv, "7005", 388, 908, 0, {"6005", "4005", "7005", "8005", ""}, {"6019", "6006"}},
         {"ND6005I", IDM_ND6005I, kTelv, "6005", 388, 396, 0, {"6005", "4005", "7005", "8005", ""}, {"6050"}},
-        {"ND6011", IDM_ND6011, kTelv, "6011", 388, 428, 0, {"6011", "7011", "4011", ""}, {"8011", "6012"}},
+        {"ND6011", IDM_ND6011, kTelv, "6011", 388, 428, 0, {"6011", "7011", "4011", "7011D", ""}, {"8011", "6012"}},
         {"ND6011P", IDM_ND6011P, kTelv, "7011", 388, 428, 0, {"7011", "6011"}, {"4011", ""}},
         {"ND6012", IDM_ND6012, kTelv, "6012", 388, 428, 0, {"6012", "7012", "7014", "8014", "4012", ""}, {"6011", "8012"}},
         {"ND6013", IDM_ND6013, kTelv, "6013", 388, 400, 0, {"6013", "4013", "7013", "8013", ""}, {"6015"}},
         {"ND6015", IDM_ND6015, kTelv, "6015", 388, 460, 0, {"6015", "4015", "7015", "8015", ""}, {"6013"}},
-        {"ND6017", IDM_ND6017, kTelv, "6017", 388, 400, 0, {"6017", "4017", "7017", "8017", ""}, {"6018"}},
-        {"ND6018", IDM_ND6018, kTelv, "6018", 388, 400, 0, {"6018", "4018", "7018", "8018", ""}, {"6017", "87018"}},
-        {"ND6018P", IDM_ND6018P, kTelv, "6018", 388, 400, 0, {"6018", "4018", "7018", "8018", ""}, {"6019"}},
+        {"ND6017", IDM_ND6017, kTelv, "6017", 388, 400, 0, {"6017", "4017", "7017", "8017", "8017SC", ""}, {"6018"}},
+        {"ND6018", IDM_ND6018, kTelv, "6018", 388, 400, 0, {"6018", "4018", "7018", "8018", "7018P", "8018SC", ""}, {"6017", "87018", "87017"}},
+        {"ND6018P", IDM_ND6018P, kTelv, "6018", 388, 400, 0, {"6018", "4018", "7018", "8018", "7018P", ""}, {"6019"}},
         {"ND6019", IDM_ND6019, kTelv, "7019", 388, 460, 0, {"6019", "4019", "7019", "8019", ""}, {"6018"}},
         {"ND6021", IDM_ND6021, kTelv, "6021", 388, 772, 0, {"6021", "4021", "7021", "8021", ""}, {"6024"}},
         {"ND6022", IDM_ND6022, kTelv, "7022", 388, 468, 0, {"7022", ""}, {"6022"}},
@@ -174,6 +177,27 @@ TEST_P(Models, TheStartAndTheTestButtonTakeTheTypesModels) {
         EXPECT_EQ(0, StartAndStop(b));
         EXPECT_EQ(0u, LastWarningText().find(kWrongModule)) << LastWarningText();
         EXPECT_EQ(std::string::npos, Test(b).find("Status: OKAY"));
+    }
+    // A name with letters behind the model number is that model's; a name
+    // the user gave that begins with no digit names no model, as a module
+    // that reports none.
+    const bool takesNone =
+        std::find(c.accepted.begin(), c.accepted.end(), std::string()) != c.accepted.end();
+    const struct {
+        std::string name;
+        bool taken;
+    } names[] = {
+        {std::string(c.accepted.front()) + "SC", true},
+        {std::string(c.refused.front()) + "M", false},
+        {"OVEN3", takesNone},
+    };
+    for (const auto& n : names) {
+        SCOPED_TRACE("named \"" + n.name + "\"");
+        Module(n.name);
+        EXPECT_EQ(n.taken ? 1 : 0, StartAndStop(b)) << LastWarningText();
+        std::string shown = Test(b);
+        EXPECT_EQ(n.taken ? 0u : std::string::npos, shown.find("Status: OKAY")) << shown;
+        if (!n.taken) EXPECT_EQ(0u, LastWarningText().find(kWrongModule)) << LastWarningText();
     }
     // A model reply that is no model number ("!AA-123"): the module gives no
     // clean reply, and the start shows the communication problem.

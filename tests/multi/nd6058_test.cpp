@@ -15,6 +15,7 @@ using Lines = std::vector<std::string>;
 // The creation dialog's controls.
 const int kNew = 1300;
 const int kOutput = 1304;
+const int kA = 1305;
 const int kB = 1306;
 const int kCH = 1307;
 const int kCL = 1308;
@@ -145,6 +146,44 @@ TEST_F(ND6058, EveryLineIsReadAndWrittenWhereItsPortHasIt) {
         }
     }
     EXPECT_EQ(4, Count("$016"));
+}
+
+// The module answers "$AA6" with '!', its port flags (the ports that are
+// inputs) and the four bytes of its lines: no address. Port B alone is an
+// input, so the flags are 04, which name no module at 3: every read of the
+// run is taken, its lines delivered at every slot.
+TEST_F(ND6058, EveryReadIsTakenWhateverItsPortFlags) {
+    ASSERT_EQ(1, bus.AddModule(3, "6058", 0));
+    // B line 1: bit 17 of the line image, in the third byte.
+    bus.SetDigitalInputs(3, 1u << 17);
+    hostsim::Block* b = Ports({kA});
+    ASSERT_NE(nullptr, b);
+    ASSERT_EQ(ND6058_B, P(b)->Port_Mask);
+    OnCom1(b, 3, 0.5);
+    Channels(b, 0x3, true);
+    hostsim::ExperimentResult r = Run(6.0);
+    EXPECT_EQ(0, r.stoppedByPlugin) << LastWarningText();
+    EXPECT_TRUE(hostsim::Warnings().empty()) << LastWarningText();
+    Lines start = AfterModel(3);
+    ASSERT_FALSE(start.empty());
+    EXPECT_EQ("$03S04", start[0]);
+    int reads = 0;
+    for (const modsim::LogEntry& e : bus.Log()) {
+        if (e.line != "$036") continue;
+        EXPECT_EQ("!0400000200\r", e.reply);
+        reads++;
+    }
+    EXPECT_EQ(12, reads);
+    const float values[] = {0.0f, 5.0f};
+    for (int k = 0; k < 2; k++) {
+        SCOPED_TRACE("B line " + std::to_string(k));
+        std::vector<hostsim::ReleasedBlock> d = Delivered(r, b, k);
+        ASSERT_EQ(12u, d.size());
+        for (size_t i = 0; i < d.size(); i++) {
+            EXPECT_DOUBLE_EQ(0.5 * static_cast<double>(i), d[i].time);
+            EXPECT_FLOAT_EQ(values[k], d[i].samples.at(0));
+        }
+    }
 }
 
 TEST_F(ND6058, TheReadsKeepTheirRateWithoutOutputValues) {
