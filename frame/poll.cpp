@@ -58,6 +58,13 @@ struct BlockPoll {
     double askedValue;
     int failedSinceAsked; // a transaction of the block failed since
     int served, skipped;  // slots its sweeps were stamped with, and passed over
+    double interval;      // its poll interval
+    // The distance it keeps, measured once a skip said that it cannot keep
+    // its interval: the sweeps of that due time since the one of the skip,
+    // asked at experiment time paceFrom.
+    const double* paceDue;
+    double paceFrom;
+    int paceSweeps;
     int paceShown;
 };
 
@@ -224,20 +231,57 @@ double PausedSince(double from) {
     return longest;
 }
 
+// The distance a block keeps is measured over this many of its sweeps at
+// least, and over the longest poll interval of the experiment's blocks (up
+// to kPaceLongest seconds of it), so that every block's sweeps hold it up
+// there as they do in the long run.
+const int kPaceSweeps = 4;
+const double kPaceLongest = 10.0;
+
+// The longest poll interval of the experiment's blocks, up to kPaceLongest.
+double PaceSpan() {
+    const int run = ScanListRun();
+    double longest = 0.0;
+    for (const BlockPoll& b : blocks)
+        if (b.run == run && b.module && b.interval > longest) longest = b.interval;
+    return longest < kPaceLongest ? longest : kPaceLongest;
+}
+
 // The slots from `due` on were passed over, `late` behind the slot with a
 // round of the line `round`: noted, and where neither a time-out or failure
-// nor a pause of the host explains it, shown once with the distance the
-// block reaches.
-void Skipped(const PollBlock* block, BlockPoll* run, int missed, double due, double late,
-             double round, int failed) {
+// nor a pause of the host explains it, the distance the block keeps is
+// measured from this sweep of `dueTime` on.
+void Skipped(const PollBlock* block, BlockPoll* run, const double* dueTime, int missed, double due,
+             double late, double round, int failed) {
     run->skipped += missed;
     char note[32];
     snprintf(note, sizeof note, "%.12s: %d skipped", run->name, missed);
     MonitorNote(note);
-    if (failed || ScanTroubleTime() >= due || run->paceShown || run->served <= 0) return;
+    if (failed || ScanTroubleTime() >= due || run->paceShown || run->paceDue || run->served <= 0)
+        return;
     if (late - PausedSince(due) <= block->interval + round) return;
+    run->paceDue = dueTime;
+    run->paceFrom = ScanRequestTime();
+    run->paceSweeps = 0;
+}
+
+// A new sweep of the due time under measure: once measured over enough
+// sweeps, the distance it keeps is shown once where it is longer than the
+// interval. A time-out or failure meanwhile, or a distance kept after all,
+// ends the measure; the next skip that says so begins it again.
+void Paced(const PollBlock* block, BlockPoll* run, int failed) {
+    const double now = ScanRequestTime();
+    if (failed || ScanTroubleTime() >= run->paceFrom) {
+        run->paceDue = nullptr;
+        return;
+    }
+    const double span = now - run->paceFrom;
+    if (++run->paceSweeps < kPaceSweeps || span < PaceSpan()) return;
+    run->paceDue = nullptr;
+    const double reached = span / run->paceSweeps;
+    if (reached <= block->interval) return;
     run->paceShown = 1;
-    double reached = block->interval * (run->served + run->skipped) / run->served;
+    char note[32];
     snprintf(note, sizeof note, "Slow: %.2g s > %.2g s", reached, block->interval);
     MonitorNote(note);
     char text[160];
@@ -255,14 +299,16 @@ void PollSlot(const PollBlock* block, double* due, double origin) {
     run->failedSinceAsked = 0;
     const int sameSweep = run->askedDue == due && run->askedValue == *due;
     if (sameSweep && !failed) return;
+    run->interval = block->interval;
     if (!sameSweep) run->served++;
+    if (run->paceDue == due && !run->paceShown && !sameSweep) Paced(block, run, failed);
     const double step = block->interval;
     const double late = ScanRequestTime() - origin - *due;
     if (step > 0.0 && late >= step) {
         const double round = Round();
         if (failed || late > step + round) {
             const int missed = static_cast<int>(floor(late / step));
-            Skipped(block, run, missed, *due + origin, late, round, failed);
+            Skipped(block, run, due, missed, *due + origin, late, round, failed);
             *due += missed * step;
         }
     }

@@ -70,7 +70,10 @@ int PollDue(double due);
 // A skip is noted in the monitor; one that neither a time-out or failure on
 // any line nor a pause of the host (no processing call for a while)
 // explains means the line cannot carry every block's sweeps, and is shown
-// once with the sample distance the block reaches. Asked when a reply
+// once with the sample distance the block reaches: the time its sweeps took
+// from that skip on, measured over four sweeps at least and over the
+// longest poll interval of the experiment's blocks (ten seconds at most), so
+// that the other blocks' sweeps show in it. Asked when a reply
 // of the sweep came, and judged at the moment its request went out (`due` on
 // a clock that begins at experiment time `origin`): a due time unchanged
 // since the block asked last is the same sweep, which only a failure

@@ -197,7 +197,9 @@ TEST_P(Models, TheStartAndTheTestButtonTakeTheTypesModels) {
         EXPECT_EQ(n.taken ? 1 : 0, StartAndStop(b)) << LastWarningText();
         std::string shown = Test(b);
         EXPECT_EQ(n.taken ? 0u : std::string::npos, shown.find("Status: OKAY")) << shown;
-        if (!n.taken) EXPECT_EQ(0u, LastWarningText().find(kWrongModule)) << LastWarningText();
+        if (!n.taken) {
+            EXPECT_EQ(0u, LastWarningText().find(kWrongModule)) << LastWarningText();
+        }
     }
     // A model reply that is no model number ("!AA-123"): the module gives no
     // clean reply, and the start shows the communication problem.

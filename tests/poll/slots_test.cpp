@@ -330,6 +330,64 @@ TEST_P(Slots, ABlockThatCannotKeepItsIntervalAloneSaysSoOnce) {
     }
 }
 
+// A block that cannot keep its interval beside a slow sweep names the
+// distance it keeps, not one of its first sweeps: three channels with a due
+// time each, every 0.02 s, beside the slow block. The block delivers one
+// sample per channel a sweep, so the distance it keeps over the run is the
+// run's time over the samples of a channel (one more for a sweep the run's
+// end cut short), less the host's pauses, which the line did not lose.
+//
+// The distance named is measured over the longest poll interval of the
+// experiment at least: the slow block's interval, in which its sweep holds
+// the line once in the long run. Such a span may hold up the fast block by
+// one slow sweep less than the run does on average, so the distance named
+// may fall short of the one kept by that share: the slow sweep over the slow
+// interval, the sweep as the line carried it.
+TEST_F(Slots, ABlockBesideASlowSweepNamesTheDistanceItKeeps) {
+    PairCase c = kPairs[2];
+    ASSERT_EQ(std::string("DueTimePerChannel"), c.name);
+    c.interval = 0.02;
+    LoadPair(c);
+    // At least the six seconds measured; the warning awaited up to twenty.
+    hostsim::ExperimentOptions o = RealTime(20.0);
+    o.onStarted = [this] { offset = bus.Now(); };
+    o.onCycle = [this](int, int) { NoteCycle(); };
+    o.until = [] { return !hostsim::Warnings().empty() && hostsim::ExperimentTime() >= kSeconds; };
+    hostsim::ExperimentResult r;
+    ASSERT_EQ(1, Run(o, &r)) << r.error;
+    ASSERT_EQ(0, r.stoppedByPlugin);
+
+    ASSERT_EQ(1u, hostsim::Warnings().size());
+    const hostsim::Warning& shown = hostsim::Warnings()[0];
+    EXPECT_EQ("Line", shown.caption);
+    double named = 0.0;
+    ASSERT_EQ(1, sscanf(shown.text.c_str(),
+                        "Line: the sample distance of 0.02 s cannot be kept; the block reaches "
+                        "%lf s.",
+                        &named))
+        << shown.text;
+
+    const double exchange = telviotest::ExchangeSeconds(bus.Log());
+    ASSERT_GT(exchange, 0.0);
+    const double slowSweep = LongestRuns(exchange)[kSlowAddress];
+    ASSERT_GT(slowSweep, 0.0);
+    ASSERT_LT(slowSweep, kSlowInterval / 2) << "the slow block keeps its interval";
+    const double paused = PausedWithin(0.0, r.endTime);
+    hostsim::Block* line = nullptr;
+    for (int i = 0; i < hostsim::BlockCount(); i++)
+        if (std::string(hostsim::BlockAt(i)->record.szName) == "Line") line = hostsim::BlockAt(i);
+    ASSERT_NE(nullptr, line);
+    for (int k = 0; k < 3; k++) {
+        const size_t samples = experimenttest::Delivered(r, line, k).size();
+        ASSERT_GT(samples, 5u) << "output " << k;
+        const double kept = (r.endTime - paused) / static_cast<double>(samples + 1);
+        EXPECT_GE(named, kept * (1.0 - slowSweep / kSlowInterval))
+            << "output " << k << ": " << samples << " samples in " << r.endTime
+            << " s, the host paused " << paused << " s, a slow sweep of " << slowSweep << " s";
+        EXPECT_GT(kept, c.interval) << "output " << k;
+    }
+}
+
 INSTANTIATE_TEST_SUITE_P(Loops, Slots, ::testing::ValuesIn(kPairs),
                          [](const ::testing::TestParamInfo<PairCase>& info) {
                              return std::string(info.param.name);
