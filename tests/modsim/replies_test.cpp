@@ -1,6 +1,6 @@
-// Replies as the modules give them (/work/shared/module-replies.md): each case sends the commands
-// to modsim over its pseudo-terminal and compares the reply with the one the modules' manuals
-// show, character for character.
+// Replies as the modules give them: each case sends the commands to modsim over its
+// pseudo-terminal and compares the reply with the one the modules' manuals show, character for
+// character.
 #include "modsim.h"
 
 #include <gtest/gtest.h>
@@ -288,7 +288,7 @@ TEST_F(RepliesTest, CounterSettingsOfOneDigit) {
     }
 }
 
-// Every other row of the document: the replies modsim gives as the modules do.
+// Every other reply the manuals show, as modsim gives it.
 TEST_F(RepliesTest, EveryOtherReplyAsTheModulesGiveIt) {
     auto value = [](double v) { return [v](modsim::Module& m) { m.channels[0] = v; }; };
     auto inputs = [](unsigned bits) {
