@@ -281,22 +281,11 @@ TEST_F(Counter, TheOutputsAreReadWithTheAlarmsOn) {
         hostsim::ExperimentResult r = Run(2.0);
         EXPECT_EQ(0, r.stoppedByPlugin) << LastWarningText();
         EXPECT_TRUE(hostsim::Warnings().empty()) << LastWarningText();
-        int reads = 0;
-        for (const modsim::LogEntry& e : bus.Log()) {
-            if (e.line != "@05DI") continue;
-            EXPECT_EQ(c.reply, e.reply);
-            reads++;
-        }
-        EXPECT_EQ(4, reads);
+        EXPECT_EQ(Lines(4, c.reply), RepliesTo("@05DI"));
         const float values[] = {1500.0f, 70000.0f, c.out0, c.out1};
         for (int k = 0; k < 4; k++) {
             SCOPED_TRACE("output " + std::to_string(k));
-            std::vector<hostsim::ReleasedBlock> d = Delivered(r, b, k);
-            ASSERT_EQ(4u, d.size());
-            for (size_t i = 0; i < d.size(); i++) {
-                EXPECT_DOUBLE_EQ(0.5 * static_cast<double>(i), d[i].time);
-                EXPECT_FLOAT_EQ(values[k], d[i].samples.at(0));
-            }
+            experimenttest::ExpectEverySlot(Delivered(r, b, k), 4, 0.5, values[k]);
         }
         bus.RemoveModule(5);
     }

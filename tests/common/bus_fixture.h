@@ -306,6 +306,13 @@ class BusTest : public PortFolderTest {
                                                            : e.line);
         return lines;
     }
+    // The replies the modules gave to `line`, in order (each with its CR).
+    Lines RepliesTo(const std::string& line) const {
+        Lines replies;
+        for (const modsim::LogEntry& e : bus.Log())
+            if (e.line == line) replies.push_back(e.reply);
+        return replies;
+    }
     // The lines after the first one equal to `line`.
     Lines After(const std::string& line, int checksums = 0) const {
         Lines wire = Wire(checksums);

@@ -64,6 +64,18 @@ inline std::vector<hostsim::ReleasedBlock> Delivered(const hostsim::ExperimentRe
     return out;
 }
 
+// Every one of `slots` slots `distance` apart from 0 s has its data block,
+// stamped with the slot, its first sample `value`.
+inline void ExpectEverySlot(const std::vector<hostsim::ReleasedBlock>& d, size_t slots,
+                            double distance, float value) {
+    ASSERT_EQ(slots, d.size());
+    for (size_t i = 0; i < d.size(); i++) {
+        EXPECT_DOUBLE_EQ(distance * static_cast<double>(i), d[i].time) << "slot " << i;
+        ASSERT_FALSE(d[i].samples.empty()) << "slot " << i;
+        EXPECT_FLOAT_EQ(value, d[i].samples[0]) << "slot " << i;
+    }
+}
+
 // An end for the cycles (ExperimentOptions::until): every output of each of
 // the blocks has delivered `count` data blocks since it was made. With it a
 // run on the manual clock waits for its readings however late a loaded

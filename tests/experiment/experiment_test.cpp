@@ -704,13 +704,8 @@ TEST_F(Experiment, AThermocoupleOutsideItsRangeIsDeliveredAndCostsNoSlot) {
     EXPECT_EQ(0, hostsim::StopExperimentCalls());
     EXPECT_TRUE(hostsim::Warnings().empty()) << LastWarningText();
     // The replies on the wire, as modules give them.
-    int over = 0, under = 0;
-    for (const modsim::LogEntry& e : bus.Log()) {
-        if (e.line == "#011") over += e.reply == ">+9999\r";
-        if (e.line == "#012") under += e.reply == ">-0000\r";
-    }
-    EXPECT_EQ(12, over);
-    EXPECT_EQ(12, under);
+    EXPECT_EQ(telviotest::Lines(12, ">+9999\r"), RepliesTo("#011"));
+    EXPECT_EQ(telviotest::Lines(12, ">-0000\r"), RepliesTo("#012"));
     struct Case {
         hostsim::Block* block;
         int output;

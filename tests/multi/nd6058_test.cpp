@@ -167,22 +167,11 @@ TEST_F(ND6058, EveryReadIsTakenWhateverItsPortFlags) {
     Lines start = AfterModel(3);
     ASSERT_FALSE(start.empty());
     EXPECT_EQ("$03S04", start[0]);
-    int reads = 0;
-    for (const modsim::LogEntry& e : bus.Log()) {
-        if (e.line != "$036") continue;
-        EXPECT_EQ("!0400000200\r", e.reply);
-        reads++;
-    }
-    EXPECT_EQ(12, reads);
+    EXPECT_EQ(Lines(12, "!0400000200\r"), RepliesTo("$036"));
     const float values[] = {0.0f, 5.0f};
     for (int k = 0; k < 2; k++) {
         SCOPED_TRACE("B line " + std::to_string(k));
-        std::vector<hostsim::ReleasedBlock> d = Delivered(r, b, k);
-        ASSERT_EQ(12u, d.size());
-        for (size_t i = 0; i < d.size(); i++) {
-            EXPECT_DOUBLE_EQ(0.5 * static_cast<double>(i), d[i].time);
-            EXPECT_FLOAT_EQ(values[k], d[i].samples.at(0));
-        }
+        experimenttest::ExpectEverySlot(Delivered(r, b, k), 12, 0.5, values[k]);
     }
 }
 
