@@ -18,10 +18,10 @@
 //           outputs (alarm or digital)
 //   "$AAB" "$AAA" "!AA" and the input type or the gate mode in one digit ("!030", "!032")
 //   "$AA4"  "!AA" and '0' or '1' (digital filter)
-//   "$AA0L" "$AA0H"  "!AA" and the minimum width (us) in five decimal digits ("!0100002")
+//   "$AA0L" "$AA0H"  "!AA" and the minimum width (us) in five decimal digits ("!0100002"), in
+//           four in the modules of the default family ("!300010"); written in as many
 //   "$AA1L" "$AA1H"  "!AA" and the trigger level (tenths of a volt) in two decimal digits
 //   "@AAGN" "@AARP" "@AARA"  "!AA" and the preset of counter N or an alarm limit in 8 hex digits
-//           (in the short form as many as it needs)
 //   setting commands of each, "$AA6N" (preset into counter), "$AA5N0/1" (stop, start),
 //   "@AAEAN" "@AADAN" (alarm of counter N on, off), "@AADO(hh)"  "!AA"
 #include "modsim.h"
@@ -38,12 +38,6 @@ namespace {
 std::string Ack(const Module& m) {
     char text[8];
     snprintf(text, sizeof text, "!%02X", m.address & 0xFF);
-    return text;
-}
-
-std::string Format(const char* format, int value) {
-    char text[48];
-    snprintf(text, sizeof text, format, value);
     return text;
 }
 
@@ -237,14 +231,13 @@ int Filter(Module& m, const Command& c, std::string& reply) {
     return Set(m, c, reply);
 }
 
-// A decimal pair of settings, low ("L") and high ("H"): read with the letter alone, written
-// with the letter and `digits` digits (0: four or five) within low..high.
+// A decimal pair of settings, low ("L") and high ("H"): read with the letter alone and answered
+// in `digits` digits, written with the letter and as many digits, within least..most.
 struct DecimalPair {
     int* low;
     int* high;
-    size_t digits;
+    int digits;
     int least, most;
-    const char* reply; // format of the reply, after the address
 };
 
 int DecimalSetting(Module& m, const Command& c, std::string& reply, const DecimalPair& pair) {
@@ -252,30 +245,35 @@ int DecimalSetting(Module& m, const Command& c, std::string& reply, const Decima
     int* field = c.args[0] == 'L' ? pair.low : pair.high;
     std::string value = c.args.substr(1);
     if (value.empty()) {
-        reply = Ack(m) + Format(pair.reply, *field);
+        char text[24];
+        snprintf(text, sizeof text, "%0*d", pair.digits, *field);
+        reply = Ack(m) + text;
         return 1;
     }
     int v;
-    bool width = pair.digits ? value.size() == pair.digits : value.size() == 4 || value.size() == 5;
-    if (!width || !ParseDecimal(value, 0, &v) || v < pair.least || v > pair.most) return 0;
+    if (!ParseDecimal(value, static_cast<size_t>(pair.digits), &v) || v < pair.least ||
+        v > pair.most)
+        return 0;
     *field = v;
     return Set(m, c, reply);
 }
 
-// "$AA0L", "$AA0H": the filter's minimum widths in microseconds.
+// "$AA0L", "$AA0H": the filter's minimum widths in microseconds, in the module's digits.
 int Width(Module& m, const Command& c, std::string& reply) {
-    return DecimalSetting(m, c, reply,
-                          {&m.counter.widthLow, &m.counter.widthHigh, 0, 2, 65535, "%05d"});
+    const int digits = m.counter.widthDigits == 4 ? 4 : 5;
+    return DecimalSetting(
+        m, c, reply,
+        {&m.counter.widthLow, &m.counter.widthHigh, digits, 2, digits == 4 ? 9999 : 65535});
 }
 
 // "$AA1L", "$AA1H": the TTL trigger levels in tenths of a volt.
 int Trigger(Module& m, const Command& c, std::string& reply) {
-    return DecimalSetting(m, c, reply, {&m.counter.trigLow, &m.counter.trigHigh, 2, 1, 50, "%02d"});
+    return DecimalSetting(m, c, reply, {&m.counter.trigLow, &m.counter.trigHigh, 2, 1, 50});
 }
 
-// A preset or an alarm limit as the module reports it.
+// A preset or an alarm limit as the module reports it: always eight digits.
 std::string CounterValue(const Module& m, unsigned value) {
-    return FormatUnsigned(m, m.shortForm ? "!%02X%X" : "!%02X%08X", value);
+    return FormatUnsigned(m, "!%02X%08X", value);
 }
 
 int ReadPreset(Module& m, const Command& c, std::string& reply) {

@@ -89,6 +89,11 @@ std::string ShapeReply(std::string reply, int address, int checksum, const Fault
         reply.insert(at, f.bytes.empty() ? std::string(1, '\0') : f.bytes);
         break;
     }
+    case FaultKind::Dropped: {
+        size_t at = f.length > 0 ? static_cast<size_t>(f.length) : reply.size() / 2;
+        if (at < reply.size()) reply.erase(at, 1);
+        break;
+    }
     case FaultKind::OtherAddress:
         // Only the replies that carry the address: "!AA..." and "?AA".
         if (reply.size() >= 3 && (reply[0] == '!' || reply[0] == '?') &&

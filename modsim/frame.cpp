@@ -102,6 +102,7 @@ const char* FaultName(FaultKind kind) {
     case FaultKind::OtherAddress: return "other-address";
     case FaultKind::AllChannels: return "all-channels";
     case FaultKind::Stray: return "stray";
+    case FaultKind::Dropped: return "dropped";
     }
     return "?";
 }
@@ -116,6 +117,7 @@ int FaultKindOfName(const std::string& name, FaultKind* kind) {
         FaultKind::Double,          FaultKind::Garbage,
         FaultKind::Inserted,        FaultKind::OtherAddress,
         FaultKind::AllChannels,     FaultKind::Stray,
+        FaultKind::Dropped,
     };
     for (FaultKind k : kinds) {
         if (name == FaultName(k)) {

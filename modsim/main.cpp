@@ -1,6 +1,6 @@
 // modsim: serves simulated modules on pseudo-terminals until SIGINT or SIGTERM.
 //
-//   modsim [--link PATH] [--baud N] [--instant] [--module ADDR:MODEL[:cs][:short]]...
+//   modsim [--link PATH] [--baud N] [--instant] [--module ADDR:MODEL[:cs][:short][:w4]]...
 //          [--value ADDR:CH=V]... [--wave ADDR:CH:sine|ramp|square:OFFSET:AMPLITUDE:PERIOD]...
 //          [--inputs ADDR=HEX]... [--outputs ADDR=HEX]... [--name ADDR=NAME]...
 //          [--fault ADDR:KIND[:key=value]...]... [--quiet]
@@ -10,8 +10,9 @@
 // --outputs, --name and --fault that follow it belong to that port (before the first --link, to the
 // first port). ADDR is decimal, or hexadecimal with 0x; MODEL is a model name such as 6018; ":cs"
 // makes the module use checksums; ":short" makes it answer in the shorter form where a reply has
-// two (the digital image of "$AA6" without the two zeros behind it, a counter's preset and alarm
-// limits without leading zeros); a --module at an address given before on that port replaces that
+// two (the digital image of "$AA6" without the two zeros behind it); ":w4" makes a counter module
+// take and answer its minimum signal widths in four digits, as the modules of the default family
+// do ("!010100", not "!0100100"); a --module at an address given before on that port replaces that
 // module.
 // --value sets input channel CH of the module at ADDR on that port to V; --wave makes it follow a
 // waveform (PERIOD in seconds); --inputs sets the module's digital input lines, bit c of the
@@ -21,9 +22,9 @@
 // "8017SC", or be any name its user gave it: 1 to 16 printable characters, no space). --fault gives
 // the module a fault (KIND silence, late, wrong-first-char, bad-checksum, missing-checksum,
 // cut-short, never-ended, trailing-bytes, overlong, unplug, double, garbage, inserted,
-// other-address, all-channels, stray; keys times, match, delay (ms), length, char, bytes, from and
-// until (seconds after the start), every and address; without times it applies to every reply), for
-// example
+// other-address, all-channels, stray, dropped; keys times, match, delay (ms), length, char, bytes,
+// from and until (seconds after the start), every and address; without times it applies to every
+// reply), for example
 // "--fault 2:silence:from=2:until=12" or "--fault 1:unplug:from=5:delay=5000". For each port
 // the program prints "PATH -> SLAVE" (or the slave alone without a link), then, unless --quiet,
 // one line per received command with its reply. Every reply takes its time on the line, at the
@@ -53,6 +54,7 @@ struct ModuleArg {
     std::string model;
     int checksum;
     int shortForm;
+    int fourDigitWidths;
 };
 
 // A channel's fixed value or waveform.
@@ -89,7 +91,8 @@ struct PortArg {
 std::mutex g_out;
 
 const char kUsage[] =
-    "usage: modsim [--link PATH] [--baud N] [--instant] [--module ADDR:MODEL[:cs][:short]]...\n"
+    "usage: modsim [--link PATH] [--baud N] [--instant] "
+    "[--module ADDR:MODEL[:cs][:short][:w4]]...\n"
     "              [--value ADDR:CH=V]... "
     "[--wave ADDR:CH:sine|ramp|square:OFFSET:AMPLITUDE:PERIOD]...\n"
     "              [--inputs ADDR=HEX]... [--outputs ADDR=HEX]... [--name ADDR=NAME]...\n"
@@ -103,9 +106,9 @@ void Help() {
            "  stopped. Every --link starts another port; the options after it belong to\n"
            "  that port. ADDR is decimal, or hexadecimal with 0x; \":cs\" makes the module\n"
            "  use checksums, \":short\" answer in the shorter form where a reply has two\n"
-           "  (\"$AA6\" images without the two zeros behind them, counter presets and\n"
-           "  alarm limits without leading zeros); a --module at an address given before\n"
-           "  replaces that module.\n"
+           "  (\"$AA6\" images without the two zeros behind them), \":w4\" a counter take\n"
+           "  and answer its minimum widths in four digits, as the default family's do;\n"
+           "  a --module at an address given before replaces that module.\n"
            "  --value and --wave set what input channel CH reads (PERIOD in seconds),\n"
            "  --inputs the digital input lines (bit c of HEX for line c), --outputs the\n"
            "  output lines as though written, --name the name \"$AAM\" reports instead\n"
@@ -123,7 +126,7 @@ void Help() {
         printf("%s %s", i % 12 == 0 ? "\n " : "", profiles[i].model);
     printf("\nfault kinds:");
     for (int k = static_cast<int>(modsim::FaultKind::Silence);
-         k <= static_cast<int>(modsim::FaultKind::Stray); k++)
+         k <= static_cast<int>(modsim::FaultKind::Dropped); k++)
         printf(" %s", modsim::FaultName(static_cast<modsim::FaultKind>(k)));
     printf("\n");
 }
@@ -246,8 +249,12 @@ int ParseModule(const char* text, ModuleArg* out) {
     std::vector<std::string> parts = Split(s.substr(colon + 1), ':');
     int checksum = 0;
     int shortForm = 0;
+    int fourDigitWidths = 0;
     for (size_t i = 1; i < parts.size(); i++) {
-        int* flag = parts[i] == "cs" ? &checksum : parts[i] == "short" ? &shortForm : nullptr;
+        int* flag = parts[i] == "cs"      ? &checksum
+                    : parts[i] == "short" ? &shortForm
+                    : parts[i] == "w4"    ? &fourDigitWidths
+                                          : nullptr;
         if (flag == nullptr || *flag) return 0;
         *flag = 1;
     }
@@ -256,6 +263,7 @@ int ParseModule(const char* text, ModuleArg* out) {
     out->model = parts[0];
     out->checksum = checksum;
     out->shortForm = shortForm;
+    out->fourDigitWidths = fourDigitWidths;
     return 1;
 }
 
@@ -297,7 +305,8 @@ int main(int argc, char** argv) {
         } else if (!strcmp(a, "--module") && i + 1 < argc) {
             ModuleArg m;
             if (!ParseModule(argv[++i], &m)) {
-                fprintf(stderr, "modsim: bad module %s (ADDR:MODEL[:cs][:short], known model)\n",
+                fprintf(stderr,
+                        "modsim: bad module %s (ADDR:MODEL[:cs][:short][:w4], known model)\n",
                         argv[i]);
                 return 2;
             }
@@ -418,6 +427,8 @@ int main(int argc, char** argv) {
         for (const ModuleArg& m : p.modules) {
             bus->AddModule(m.address, m.model, m.checksum);
             bus->SetShortForm(m.address, m.shortForm);
+            if (m.fourDigitWidths)
+                bus->EditModule(m.address, [](modsim::Module& s) { s.counter.widthDigits = 4; });
         }
         for (const ChannelArg& c : p.channels) {
             if (c.wave.kind == modsim::Wave::Constant) {

@@ -79,6 +79,9 @@ struct CounterState {
     int filter = 0;    // "$AA4"
     int widthLow = 4;  // "$AA0L", "$AA0H", microseconds
     int widthHigh = 4;
+    // The digits the widths are answered and written in: five, four in the modules of the
+    // default family (and of the families that write them "%04d").
+    int widthDigits = 5;
     int trigLow = 8; // "$AA1L", "$AA1H", tenths of a volt
     int trigHigh = 24;
     unsigned preset[2] = {};     // "@AAGN", "@AAPN"
@@ -107,8 +110,7 @@ struct Module {
     int checksum = 0;          // the module expects and sends checksums
     int answerBadChecksum = 0; // a line with a wrong checksum gets "?AA" instead of silence
     // Where the protocol gives a reply two forms, the shorter: "$AA6" of the digital modules
-    // with the four data characters alone ("!0F00", not "!0F0000"), a counter's preset and alarm
-    // limits in as many hexadecimal digits as they need ("!01" "1A", not "!01" "0000001A").
+    // with the four data characters alone ("!0F00", not "!0F0000").
     int shortForm = 0;
     unsigned char typeCode = 0;
     unsigned char baudCode = 6; // 3..8: 1200..38400 baud
@@ -199,7 +201,8 @@ struct Profile {
     const TemperatureRange* temperatures = nullptr;
     int typePerChannel = 0; // a channel's range is its own type code ("$AA7CnRtt"), else the
                             // module's ("$AA2")
-    // Reading formats by the module's type code; null, or a code the table lacks: analogFormat.
+    // Reading formats by type code (the channel's own where the model has types per channel);
+    // null, or a code the table lacks: analogFormat.
     const RangeFormat* formats = nullptr;
 };
 
@@ -219,12 +222,15 @@ extern const CommandEntry kAnalogOutput1Commands[];
 extern const CommandEntry kAnalogOutput7022Commands[];
 extern const CommandEntry kAnalogOutput4Commands[];
 // An analog reading as a module in engineering units sends it: seven characters, a sign and
-// the digits with the decimals of `format` ("%+07.2f"), fewer where the value needs the room
-// (1234.567 in "%+07.2f" is "+1234.6"), limited to +/-999999.
+// the digits with the decimals of `format` ("%+07.2f"), the point where the format puts it
+// whatever the value (25.3 in "%+07.1f" is "+0025.3"). A value beyond what the format holds
+// reads as the largest it holds, as an input at the end of its scale (1234.5 in "%+07.2f" is
+// "+999.99").
 std::string EngineeringValue(const char* format, double value);
-// The printf format of the module's readings (and of its alarm limits): the one of its type code
-// where the profile has formats by range, else the profile's.
-const char* ReadingFormat(const Module& module);
+// The printf format of the readings of the module's channel (and of its alarm limits, channel
+// 0): the one of the channel's type code where the profile has formats by range, else the
+// profile's.
+const char* ReadingFormat(const Module& module, int channel = 0);
 // The temperature range of the channel's type code (the channel's own where the model has types
 // per channel, else the module's); 0 for a type code that is no thermocouple or RTD of the model.
 int ChannelTemperatureRange(const Module& module, int channel, double* low, double* high);
@@ -270,6 +276,8 @@ enum class FaultKind {
     Stray,        // a line of another talker, `bytes` (default: the reply's own text) framed
                   // as the module frames, whole on the line `delayMs` after the request came
                   // in (while the request may still be on the wire), ahead of the reply
+    Dropped,      // the reply text without its `length`-th character (default: the one in its
+                  // middle), checksum fitting: a character lost on the line
 };
 const char* FaultName(FaultKind kind);
 // The kind of a name FaultName gives; 0 for an unknown name.

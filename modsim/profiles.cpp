@@ -9,14 +9,16 @@
 //   "$AAF"   "!AA" and the firmware version
 //   "$AA2"   "!AA" TT CC FF: type code, baud code, data format (0x40: checksums)
 //   "#AA"    ">" and every channel's reading; "#AAN" channel N's alone. A reading is a sign and
-//            six characters in the module's reading format (ReadingFormat: by the type code where
-//            the profile has formats by range); a thermocouple or RTD channel outside the range
-//            of its type code (TemperatureRange) reads "+9999" above it and "-0000" below it,
+//            six characters in the channel's reading format (ReadingFormat: by the type code where
+//            the profile has formats by range), the point where the range's format puts it
+//            whatever the value ("+0025.3" for type K); a thermocouple or RTD channel outside the
+//            range of its type code (TemperatureRange) reads "+9999" above it and "-0000" below it,
 //            five characters in its place among the seven-character readings
 //   "@AARE"  "!AA" and the event count (16 bits) in five decimal digits
 //   "$AA6"   digital modules: "!" and the data, no address ("!0F0000"; ":short" "!0F00")
 #include "modsim.h"
 
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -260,15 +262,16 @@ const TemperatureRange k6015Ranges[] = {
     {0x2A, -40, 160}, {0x2B, -30, 120}, {0x2C, -80, 100}, {0x2D, 0, 100}, {-1, 0, 0},
 };
 
-// The reading formats of the analog input modules with alarm outputs by range (the limit formats
-// of the ND6011 and ND6012 range tables, which are the modules' reading formats): "+2.5000" in
-// the +/-2.5 V range, "+10.000" in the +/-10 V range, "+1000.0" for type K.
-const RangeFormat kAlarmInputFormats[] = {
+// The reading formats of the voltage, current and thermocouple type codes (the limit formats
+// of the ND6011 and ND6012 range tables, which are the modules' reading formats): as many
+// decimals as the range's full scale leaves room for, "+2.5000" in the +/-2.5 V range, "+10.000"
+// in the +/-10 V range, "+1372.0" for type K, "+760.00" for type J.
+const RangeFormat kRangeFormats[] = {
     {0x00, "%+07.3f"}, {0x01, "%+07.3f"}, {0x02, "%+07.2f"}, {0x03, "%+07.2f"}, {0x04, "%+07.4f"},
     {0x05, "%+07.4f"}, {0x06, "%+07.3f"}, {0x08, "%+07.3f"}, {0x09, "%+07.4f"}, {0x0A, "%+07.4f"},
     {0x0B, "%+07.2f"}, {0x0C, "%+07.2f"}, {0x0D, "%+07.3f"}, {0x0E, "%+07.2f"}, {0x0F, "%+07.1f"},
     {0x10, "%+07.2f"}, {0x11, "%+07.1f"}, {0x12, "%+07.1f"}, {0x13, "%+07.1f"}, {0x14, "%+07.1f"},
-    {0x15, "%+07.1f"}, {0x16, "%+07.1f"}, {-1, nullptr},
+    {0x15, "%+07.1f"}, {0x16, "%+07.1f"}, {0x17, "%+07.2f"}, {0x18, "%+07.2f"}, {-1, nullptr},
 };
 
 // Type codes and formats are the modules' power-on defaults; analog values are sent in
@@ -278,33 +281,34 @@ const Profile kProfiles[] = {
     {"6005", "A1.0", 0x00, 0x00, 8, "%+07.2f", k6005Commands, 0x60},
     {"7005", "A2.0", 0x00, 0x00, 8, "%+07.2f", k6005Commands, 0x60},
     {"6011", "A1.0", 0x0E, 0x00, 1, "%+07.2f", kAlarmInputCommands, 0, kAlarmInputRanges, 0,
-     kAlarmInputFormats},
-    {"6012", "A1.0", 0x08, 0x00, 1, "%+07.3f", kAlarmInputCommands, 0, nullptr, 0,
-     kAlarmInputFormats},
+     kRangeFormats},
+    {"6012", "A1.0", 0x08, 0x00, 1, "%+07.3f", kAlarmInputCommands, 0, nullptr, 0, kRangeFormats},
     {"4011", "A1.0", 0x0E, 0x00, 1, "%+07.2f", kAlarmInputCommands, 0, kAlarmInputRanges, 0,
-     kAlarmInputFormats},
-    {"4012", "A1.0", 0x08, 0x00, 1, "%+07.3f", kAlarmInputCommands, 0, nullptr, 0,
-     kAlarmInputFormats},
+     kRangeFormats},
+    {"4012", "A1.0", 0x08, 0x00, 1, "%+07.3f", kAlarmInputCommands, 0, nullptr, 0, kRangeFormats},
     {"6013", "A1.0", 0x20, 0x00, 3, "%+07.2f", kAnalogInputCommands, 0, k6013Ranges},
     {"7013", "A2.0", 0x20, 0x00, 1, "%+07.2f", kAnalogInputCommands, 0, k6013Ranges},
     {"6014", "A1.0", 0x08, 0x00, 1, "%+07.3f", k6014Commands},
     {"6015", "A1.0", 0x20, 0x00, 6, "%+07.2f", k6015Commands, 0x20, k6015Ranges, 1},
     {"7015", "A2.0", 0x20, 0x00, 6, "%+07.2f", k6015Commands, 0x20, k6015Ranges, 1},
     {"6016", "A1.0", 0x00, 0x00, 2, "%+07.3f", k6016Commands},
-    {"6017", "A1.0", 0x08, 0x00, 8, "%+07.3f", k6017Commands},
-    {"6018", "A1.0", 0x0E, 0x00, 8, "%+07.2f", kAnalogInputCommands, 0, kThermocoupleRanges},
-    {"6019", "A1.0", 0x00, 0x00, 8, "%+07.2f", k6019Commands, 0, kThermocoupleRanges, 1},
-    {"7019", "A2.0", 0x00, 0x00, 8, "%+07.2f", k6019Commands, 0, kThermocoupleRanges, 1},
+    {"6017", "A1.0", 0x08, 0x00, 8, "%+07.3f", k6017Commands, 0, nullptr, 0, kRangeFormats},
+    {"6018", "A1.0", 0x0E, 0x00, 8, "%+07.2f", kAnalogInputCommands, 0, kThermocoupleRanges, 0,
+     kRangeFormats},
+    {"6019", "A1.0", 0x00, 0x00, 8, "%+07.2f", k6019Commands, 0, kThermocoupleRanges, 1,
+     kRangeFormats},
+    {"7019", "A2.0", 0x00, 0x00, 8, "%+07.2f", k6019Commands, 0, kThermocoupleRanges, 1,
+     kRangeFormats},
     {"6033", "A1.0", 0x20, 0x00, 3, "%+07.2f", kAnalogInputCommands, 0, k6033Ranges},
     {"7033", "A2.0", 0x20, 0x00, 3, "%+07.2f", kAnalogInputCommands, 0, k6033Ranges},
     {"7011", "A2.0", 0x0E, 0x00, 1, "%+07.2f", kAlarmInputCommands, 0, kAlarmInputRanges, 0,
-     kAlarmInputFormats},
-    {"7012", "A2.0", 0x08, 0x00, 1, "%+07.3f", kAlarmInputCommands, 0, nullptr, 0,
-     kAlarmInputFormats},
+     kRangeFormats},
+    {"7012", "A2.0", 0x08, 0x00, 1, "%+07.3f", kAlarmInputCommands, 0, nullptr, 0, kRangeFormats},
     {"7014", "A2.0", 0x08, 0x00, 1, "%+07.3f", kAlarmInputCommands},
     {"8014", "A2.0", 0x08, 0x00, 1, "%+07.3f", kAlarmInputCommands},
-    {"7017", "A2.0", 0x08, 0x00, 8, "%+07.3f", k6017Commands},
-    {"7018", "A2.0", 0x0E, 0x00, 8, "%+07.2f", kAnalogInputCommands, 0, kThermocoupleRanges},
+    {"7017", "A2.0", 0x08, 0x00, 8, "%+07.3f", k6017Commands, 0, nullptr, 0, kRangeFormats},
+    {"7018", "A2.0", 0x0E, 0x00, 8, "%+07.2f", kAnalogInputCommands, 0, kThermocoupleRanges, 0,
+     kRangeFormats},
     // analog outputs
     {"6021", "A1.0", 0x30, 0x00, 0, nullptr, kAnalogOutput1Commands},
     {"4021", "A1.0", 0x30, 0x00, 0, nullptr, kAnalogOutput1Commands},
@@ -371,10 +375,12 @@ int ReadEvents(Module& m, const Command& c, std::string& reply) {
     return 1;
 }
 
-const char* ReadingFormat(const Module& m) {
+const char* ReadingFormat(const Module& m, int channel) {
     const Profile& p = *m.profile;
+    int code = m.typeCode;
+    if (p.typePerChannel && channel >= 0 && channel < kMaxChannels) code = m.channelTypes[channel];
     for (const RangeFormat* f = p.formats; f && f->code >= 0; ++f)
-        if (f->code == m.typeCode) return f->format;
+        if (f->code == code) return f->format;
     return p.analogFormat ? p.analogFormat : "%+07.2f";
 }
 
@@ -399,7 +405,7 @@ std::string ChannelReading(const Module& m, int channel, double timeS) {
         if (!(value <= high)) return "+9999"; // above the range, an open sensor (NaN) among them
         if (value < low) return "-0000";
     }
-    return EngineeringValue(ReadingFormat(m), value);
+    return EngineeringValue(ReadingFormat(m, channel), value);
 }
 
 // "#AA": all analog inputs, ">" followed by each reading; "#AAN": channel N alone.
@@ -423,13 +429,17 @@ int ReadAnalog(Module& m, const Command& c, std::string& reply) {
 std::string EngineeringValue(const char* format, double value) {
     const char* point = strchr(format, '.');
     int decimals = point ? atoi(point + 1) : 0;
-    if (value > 999999.0) value = 999999.0;
-    if (value < -999999.0) value = -999999.0;
+    if (decimals < 0 || decimals > 5) decimals = 0;
+    // The largest magnitude that six characters behind the sign hold, the point among them
+    // where there are decimals: 999.99 with two.
+    const double largest = (std::pow(10.0, decimals ? 5 : 6) - 1.0) / std::pow(10.0, decimals);
+    if (!(value <= largest)) value = largest;
+    if (value < -largest) value = -largest;
     char text[32] = "";
-    for (; decimals >= 0; --decimals) {
-        snprintf(text, sizeof text, "%+07.*f", decimals, value);
-        if (strlen(text) <= 7) break;
-    }
+    snprintf(text, sizeof text, "%+07.*f", decimals, value);
+    // A value just below the largest that rounds up past it.
+    if (strlen(text) > 7)
+        snprintf(text, sizeof text, "%+07.*f", decimals, value < 0 ? -largest : largest);
     return text;
 }
 

@@ -41,6 +41,12 @@ class AlarmTest : public telviotest::BusTest {
         }
         return b;
     }
+    // The counter module at the address answers and takes its minimum
+    // signal widths in four digits, as the modules of the families that
+    // write them so (the default family among them).
+    int FourDigitWidths(int address) {
+        return bus.EditModule(address, [](modsim::Module& m) { m.counter.widthDigits = 4; });
+    }
     static size_t CountOutputs(WORD mask) {
         size_t n = 0;
         for (int c = 0; c < 16; c++)

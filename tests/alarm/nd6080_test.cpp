@@ -21,7 +21,6 @@ TEST_F(Counter, TheCounterStartWritesOnlyWhatDiffers) {
         const char* model;
         std::function<void(ND6080_Param*)> block;
         Lines lines;
-        int shortForm = 0; // presets and limits in as many digits as they need
     } cases[] = {
         {"default family, 6080, counter mode: the module has every setting",
          "Plug.so",
@@ -84,7 +83,7 @@ TEST_F(Counter, TheCounterStartWritesOnlyWhatDiffers) {
           "$0141",         "$010L",   "$010L00100", "$010H",  "$010H00200",    "@01G0",
           "@01P000001234", "$0160",   "@01DA0",     "@01RA",  "@01SA000001F4", "@01EA1",
           "~011",          "~01313C", "$01500",     "$01501", "$01510"}},
-        {"TELV, 7080 reporting its presets and limits in as many digits as they need",
+        {"TELV, 7080 holding a preset and an alarm limit the block wants",
          "Telvio.so",
          "7080",
          [](ND6080_Param* p) {
@@ -98,15 +97,16 @@ TEST_F(Counter, TheCounterStartWritesOnlyWhatDiffers) {
          {"$012",  "$01B",    "$01A",   "$014",          "$010L",         "$010H",
           "$011L", "$011H",   "@01G0",  "@01P000001234", "$0160",         "@01G1",
           "$0161", "@01RP",   "@01EA0", "@01RA",         "@01SA000001F4", "@01EA1",
-          "~011",  "~013000", "$01500", "$01501",        "$01510",        "$01511"},
-         1},
+          "~011",  "~013000", "$01500", "$01501",        "$01510",        "$01511"}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         CaseGuard guard(this);
         Load(c.plugin);
         ASSERT_EQ(1, bus.AddModule(1, c.model, 0));
-        ASSERT_EQ(1, bus.SetShortForm(1, c.shortForm));
+        if (strcmp(c.plugin, "Plug.so") == 0) {
+            ASSERT_EQ(1, FourDigitWidths(1));
+        }
         hostsim::Block* b = NewBlock(kND6080);
         ASSERT_NE(nullptr, b);
         c.block(P80(b));
@@ -225,6 +225,9 @@ TEST_F(Counter, CounterAndFrequencyValuesAreDelivered) {
         CaseGuard guard(this);
         Load(c.plugin);
         ASSERT_EQ(1, bus.AddModule(1, "6080", 0));
+        if (strcmp(c.plugin, "Plug.so") == 0) {
+            ASSERT_EQ(1, FourDigitWidths(1));
+        }
         bus.SetChannel(1, 0, 1500.0);
         bus.SetChannel(1, 1, 70000.0);
         ASSERT_EQ(1, bus.EditModule(1, [](modsim::Module& m) { m.digitalOutputs = 0x02; }));

@@ -238,6 +238,9 @@ TEST_F(BusTest, EachFaultShapesOneReplyThenTheModuleIsWellAgain) {
         {FaultKind::Double, 0, "", good + good},
         {FaultKind::Inserted, 3, "", modsim::FrameLine(std::string("!02") + '\0' + "6018", true)},
         {FaultKind::Inserted, 99, "XY", modsim::FrameLine("!026018XY", true)},
+        {FaultKind::Dropped, 4, "", modsim::FrameLine("!02618", true)},
+        {FaultKind::Dropped, 0, "", modsim::FrameLine("!02018", true)}, // the middle one
+        {FaultKind::Dropped, 99, "", good},                             // none there
         {FaultKind::OtherAddress, 0, "", modsim::FrameLine("!036018", true)},
         {FaultKind::Stray, 0, "!99", modsim::FrameLine("!99", true) + good},
         {FaultKind::Stray, 0, "", good + good},
@@ -335,10 +338,15 @@ TEST_F(BusTest, EachFormOfAReplyThatHasTwo) {
         const char* longForm;
         const char* shortForm;
     } cases[] = {
-        {3, "$036", "!0F0000", "!0F00"},       {4, "$046", "!0F0000", "!0F00"},
-        {5, "$056", "!200100", "!2001"},       {6, "@06G0", "!060000001A", "!061A"},
-        {6, "@06G1", "!0600000000", "!060"},   {6, "@06RA", "!06FFFFFFFF", "!06FFFFFFFF"},
-        {6, "$062", "!06500600", "!06500600"}, // a reply of one form only
+        {3, "$036", "!0F0000", "!0F00"},
+        {4, "$046", "!0F0000", "!0F00"},
+        {5, "$056", "!200100", "!2001"},
+        // Replies of one form only: a counter's presets and alarm limits are
+        // always eight digits.
+        {6, "@06G0", "!060000001A", "!060000001A"},
+        {6, "@06G1", "!0600000000", "!0600000000"},
+        {6, "@06RA", "!06FFFFFFFF", "!06FFFFFFFF"},
+        {6, "$062", "!06500600", "!06500600"},
     };
     for (int shortForm : {0, 1, 0}) {
         for (int address = 3; address <= 6; address++)
@@ -351,15 +359,20 @@ TEST_F(BusTest, EachFormOfAReplyThatHasTwo) {
     EXPECT_EQ(bus_.SetShortForm(9, 1), 0) << "no module there";
 }
 
-// Readings in engineering units: seven characters, fewer decimals where the
-// value needs the room.
-TEST(EngineeringValue, SevenCharactersWhateverTheValue) {
+// Readings in engineering units: seven characters, the point where the
+// format puts it whatever the value; a value beyond what the format holds
+// reads as the largest it holds.
+TEST(EngineeringValue, SevenCharactersThePointWhereTheFormatPutsIt) {
     EXPECT_EQ(modsim::EngineeringValue("%+07.2f", 25.3), "+025.30");
+    EXPECT_EQ(modsim::EngineeringValue("%+07.1f", 25.3), "+0025.3");
+    EXPECT_EQ(modsim::EngineeringValue("%+07.1f", -0.5), "-0000.5");
     EXPECT_EQ(modsim::EngineeringValue("%+07.3f", -1.5), "-01.500");
-    EXPECT_EQ(modsim::EngineeringValue("%+07.2f", 1234.567), "+1234.6");
-    EXPECT_EQ(modsim::EngineeringValue("%+07.3f", 12345.6), "+012346");
-    EXPECT_EQ(modsim::EngineeringValue("%+07.2f", -123456.0), "-123456");
-    EXPECT_EQ(modsim::EngineeringValue("%+07.2f", 1e9), "+999999");
+    EXPECT_EQ(modsim::EngineeringValue("%+07.4f", 2.5), "+2.5000");
+    EXPECT_EQ(modsim::EngineeringValue("%+07.2f", 1234.567), "+999.99");
+    EXPECT_EQ(modsim::EngineeringValue("%+07.2f", 999.996), "+999.99");
+    EXPECT_EQ(modsim::EngineeringValue("%+07.4f", -12.0), "-9.9999");
+    EXPECT_EQ(modsim::EngineeringValue("%+07.1f", 1e9), "+9999.9");
+    EXPECT_EQ(modsim::EngineeringValue("%+07.0f", -1e9), "-999999");
 }
 
 // A fault with a time applies to the commands that come within it, and is
@@ -417,6 +430,9 @@ TEST(FaultText, ParsesKindAndSettings) {
     ASSERT_EQ(1, modsim::ParseFault("stray:delay=2:bytes=>+099.99", &f, &error)) << error;
     EXPECT_EQ(FaultKind::Stray, f.kind);
     EXPECT_EQ(">+099.99", f.bytes);
+    ASSERT_EQ(1, modsim::ParseFault("dropped:length=5:match=@03RE", &f, &error)) << error;
+    EXPECT_EQ(FaultKind::Dropped, f.kind);
+    EXPECT_EQ(5, f.length);
     const char* bad[] = {"",
                          "lost",
                          "late:delay",

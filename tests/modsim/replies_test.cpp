@@ -184,14 +184,14 @@ TEST_F(RepliesTest, TemperatureChannelsOutsideTheirRange) {
         {"6018", {"%01010F0600"}, 2, -300.0, "#012", ">-0000"},
         {"6018", {"%01010F0600"}, 1, open, "#011", ">+9999"},
         {"6018", {"%01010F0600"}, 1, 1372.0, "#011", ">+1372.0"},
-        {"6018", {"%01010F0600"}, 2, -270.0, "#012", ">-270.00"},
+        {"6018", {"%01010F0600"}, 2, -270.0, "#012", ">-0270.0"},
         // 6018 as it powers up, type J (0E): -210 to 760
         {"6018", {}, 0, 761.0, "#010", ">+9999"},
         // 6018, +/-2.5 V (05): the value as measured
-        {"6018", {"%0101050600"}, 1, 3.0, "#011", ">+003.00"},
+        {"6018", {"%0101050600"}, 1, 3.0, "#011", ">+3.0000"},
         // 6019, a type per channel: channel 0 type J, channel 1 +/-10 V
         {"6019", {"$017C0R0E", "$017C1R08"}, 0, 800.0, "#010", ">+9999"},
-        {"6019", {"$017C0R0E", "$017C1R08"}, 1, 800.0, "#011", ">+800.00"},
+        {"6019", {"$017C0R0E", "$017C1R08"}, 1, 12.5, "#011", ">+12.500"},
         // 6015, Pt-100 -50 to 150 (20) per channel
         {"6015", {"$017C3R20"}, 3, 151.0, "#013", ">+9999"},
         {"6015", {"$017C3R20"}, 3, -51.0, "#013", ">-0000"},
@@ -212,7 +212,8 @@ TEST_F(RepliesTest, TemperatureChannelsOutsideTheirRange) {
     }
 }
 
-// In the reply of every channel, an out-of-range channel is five characters in its place.
+// In the reply of every channel, an out-of-range channel is five characters in its place; the
+// others have type K's point ("+1372.0").
 TEST_F(RepliesTest, OutOfRangeChannelsInTheReplyOfEveryChannel) {
     ASSERT_EQ(bus_.AddModule(1, "6018", 0), 1);
     Setup({"%01010F0600"}); // type K
@@ -220,7 +221,7 @@ TEST_F(RepliesTest, OutOfRangeChannelsInTheReplyOfEveryChannel) {
     bus_.SetChannel(1, 1, 1500.0);
     bus_.SetChannel(1, 2, -300.0);
     bus_.SetChannel(1, 7, -1.5);
-    EXPECT_EQ(Transact("#01"), ">+025.30+9999-0000+000.00+000.00+000.00+000.00-001.50");
+    EXPECT_EQ(Transact("#01"), ">+0025.3+9999-0000+0000.0+0000.0+0000.0+0000.0-0001.5");
 }
 
 // "$AA6" of the 28-line module: "!", the port flags "$AASnn" set, then the inputs, port A,
@@ -305,6 +306,11 @@ TEST_F(RepliesTest, EveryOtherReplyAsTheModulesGiveIt) {
          ">+025.30+000.00+000.00+000.00+000.00+000.00+000.00+000.00",
          value(25.3)},
         {0x01, "6017", {}, "#010", ">-05.133", value(-5.133)},
+        // a type K thermocouple: the point where the range's format puts it
+        {0x01, "6018", {"%01010F0600"}, "#010", ">+0025.3", value(25.3)},
+        {0x01, "6018", {"%01010F0600"}, "#010", ">-0000.5", value(-0.5)},
+        {0x01, "6019", {"$017C0R0F"}, "#010", ">+0025.3", value(25.3)},
+        {0x01, "6017", {"%0101090600"}, "#010", ">+2.5130", value(2.513)}, // +/-5 V
         {0x01, "7011", {}, "@01DI", "!0100001", inputs(1)},
         {0x02,
          "7011",
@@ -351,8 +357,19 @@ TEST_F(RepliesTest, EveryOtherReplyAsTheModulesGiveIt) {
         {0x01, "6080", {}, "$011H", "!0124"},
         {0x01, "6080", {}, "$011L", "!0108"},
         {0x13, "6080", {"$131H30"}, "$131H", "!1330"},
+        // the default family's modules: widths in four digits
+        {0x30,
+         "6080",
+         {},
+         "$300L",
+         "!300010",
+         [](modsim::Module& m) {
+             m.counter.widthDigits = 4;
+             m.counter.widthLow = 10;
+         }},
         {0x12, "6080", {"@12P0000000FF"}, "@12G0", "!12000000FF"},
         {0x12, "6080", {"@12PA0000FFFF"}, "@12RP", "!120000FFFF"},
+        {0x01, "6080", {}, "@01G1", "!0100000000"},
     };
     for (const ReplyCase& c : cases) {
         ASSERT_EQ(bus_.AddModule(c.address, c.model, 0), 1);
@@ -362,55 +379,93 @@ TEST_F(RepliesTest, EveryOtherReplyAsTheModulesGiveIt) {
     }
 }
 
-// The command line gives a module its own name: "--name ADDR=NAME".
-TEST(ModsimCommandLine, NameGivesTheModuleItsOwnName) {
+// modsim's command line serving until it is stopped: the process, the pipe of its output and
+// the slave device it printed first (none when it refused its arguments and left).
+struct Served {
+    pid_t pid = -1;
+    int out = -1;
+    std::string slave;
+};
+
+Served Serve(std::vector<const char*> args) {
+    Served s;
     int out[2];
-    ASSERT_EQ(pipe(out), 0);
-    pid_t pid = fork();
-    ASSERT_GE(pid, 0);
-    if (pid == 0) {
+    if (pipe(out) != 0) return s;
+    args.insert(args.begin(), MODSIM_BINARY);
+    args.push_back(nullptr);
+    s.pid = fork();
+    if (s.pid == 0) {
         dup2(out[1], 1);
+        int null = open("/dev/null", O_WRONLY);
+        dup2(null, 2);
         close(out[0]);
         close(out[1]);
-        execl(MODSIM_BINARY, MODSIM_BINARY, "--instant", "--module", "3:7011", "--name", "3=7011D",
-              "--quiet", static_cast<char*>(nullptr));
+        execv(MODSIM_BINARY, const_cast<char* const*>(args.data()));
         _exit(127);
     }
     close(out[1]);
+    s.out = out[0];
     // The program prints the slave device it serves, then a newline.
-    std::string slave;
     char c = 0;
-    pollfd p = {out[0], POLLIN, 0};
-    while (poll(&p, 1, 10000) > 0 && read(out[0], &c, 1) == 1 && c != '\n')
-        slave += c;
-    int fd = open(slave.c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK);
-    EXPECT_GE(fd, 0) << "\"" << slave << "\"";
+    pollfd p = {s.out, POLLIN, 0};
+    while (s.pid > 0 && poll(&p, 1, 10000) > 0 && read(s.out, &c, 1) == 1 && c != '\n')
+        s.slave += c;
+    return s;
+}
+
+// Stops it; its exit status, -1 when it did not exit.
+int Stop(Served& s) {
+    if (s.pid <= 0) return -1;
+    kill(s.pid, SIGTERM);
+    int status = 0;
+    waitpid(s.pid, &status, 0);
+    close(s.out);
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+// A line sent to a served port, and the reply.
+std::string Ask(int fd, const std::string& line) {
+    const std::string framed = line + "\r";
+    if (write(fd, framed.data(), framed.size()) != static_cast<ssize_t>(framed.size())) return "";
+    return ReadLine(fd);
+}
+
+// The command line gives a module its own name: "--name ADDR=NAME".
+TEST(ModsimCommandLine, NameGivesTheModuleItsOwnName) {
+    Served s = Serve({"--instant", "--module", "3:7011", "--name", "3=7011D", "--quiet"});
+    ASSERT_GT(s.pid, 0);
+    int fd = open(s.slave.c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK);
+    EXPECT_GE(fd, 0) << "\"" << s.slave << "\"";
     if (fd >= 0) {
-        ASSERT_EQ(write(fd, "$03M\r", 5), 5);
-        EXPECT_EQ(ReadLine(fd), "!037011D\r");
+        EXPECT_EQ(Ask(fd, "$03M"), "!037011D\r");
         close(fd);
     }
-    kill(pid, SIGTERM);
-    int status = 0;
-    waitpid(pid, &status, 0);
-    close(out[0]);
-    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+    EXPECT_EQ(0, Stop(s));
 
     // A name with a space, an empty one, and one for an address without a module are refused.
     for (const char* bad : {"3=70 11", "3=", "4=7011D"}) {
-        pid = fork();
-        ASSERT_GE(pid, 0);
-        if (pid == 0) {
-            int null = open("/dev/null", O_WRONLY);
-            dup2(null, 1);
-            dup2(null, 2);
-            execl(MODSIM_BINARY, MODSIM_BINARY, "--module", "3:7011", "--name", bad,
-                  static_cast<char*>(nullptr));
-            _exit(127);
-        }
-        waitpid(pid, &status, 0);
-        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 2) << bad;
+        Served refused = Serve({"--module", "3:7011", "--name", bad});
+        EXPECT_EQ(2, Stop(refused)) << bad;
     }
+}
+
+// ":w4" after a counter's model: the module takes and answers its minimum signal widths in
+// four digits, as the modules of the default family do; without it, in five.
+TEST(ModsimCommandLine, W4GivesACounterWidthsOfFourDigits) {
+    Served s = Serve({"--instant", "--module", "0x30:6080:w4", "--module", "1:6080", "--quiet"});
+    ASSERT_GT(s.pid, 0);
+    int fd = open(s.slave.c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK);
+    EXPECT_GE(fd, 0) << "\"" << s.slave << "\"";
+    if (fd >= 0) {
+        EXPECT_EQ(Ask(fd, "$300L"), "!300004\r");
+        EXPECT_EQ(Ask(fd, "$300L00010"), "?30\r");
+        EXPECT_EQ(Ask(fd, "$300L0010"), "!30\r");
+        EXPECT_EQ(Ask(fd, "$300L"), "!300010\r");
+        EXPECT_EQ(Ask(fd, "$010L"), "!0100004\r");
+        EXPECT_EQ(Ask(fd, "$010L0010"), "?01\r");
+        close(fd);
+    }
+    EXPECT_EQ(0, Stop(s));
 }
 
 } // namespace

@@ -53,20 +53,21 @@ modsim::Fault Broken(modsim::FaultKind kind, int length = 0, const char* bytes =
 }
 
 const BrokenCase kCases[] = {
-    // ND6019 "Mixed", channels 0, 1 and 3: "+002.45" cut.
+    // ND6019 "Mixed", channels 0 (+/-10 V), 1 (type K) and 3 (+/-20 mA):
+    // "+02.450" cut.
     {"AnalogReading",
      "analogin.wks",
      "Mixed",
      15,
      "#0F0",
      {Broken(modsim::FaultKind::CutShort, 5), Broken(modsim::FaultKind::CutShort, 4)},
-     {">+002\r", ">+00\r"},
+     {">+02.\r", ">+02\r"},
      [](modsim::Bus& bus) {
          bus.SetChannel(15, 0, 2.45);
          bus.SetChannel(15, 1, -1.5);
-         bus.SetChannel(15, 3, 100.25);
+         bus.SetChannel(15, 3, 12.25);
      },
-     {2.45f, -1.5f, 100.25f},
+     {2.45f, -1.5f, 12.25f},
      false,
      "Supply"},
     // ND6050I "Door", lines 0 to 2 of the inputs 0x7A: a character put in
