@@ -14,9 +14,10 @@ namespace {
 // When a row holds: the first row of a kind that holds gives its form.
 enum {
     ALWAYS,
-    WHOLE_MODULE,   // the read of every channel of an analog module
-    DEFAULT_FAMILY, // the plug-in serves the default family
-    IN_FAMILY_XX01, // the plug-in serves the family "XX01"
+    WHOLE_MODULE,      // the read of every channel of an analog module
+    DEFAULT_FAMILY,    // the plug-in serves the default family
+    IN_FAMILY_XX01,    // the plug-in serves the family "XX01"
+    FOUR_DIGIT_WIDTHS, // the family's counter modules give their widths in four digits
 };
 
 struct ReplyFormRow {
@@ -25,73 +26,94 @@ struct ReplyFormRow {
     const char* form;
 };
 
+// Every field a module sends at a fixed width has that width in its form, so
+// a reply with a character lost on the line (cut short, or one dropped from
+// its middle) is refused, never read as a smaller number or another
+// setting: without checksums nothing else tells it. Where a form has a part
+// that a reply may leave out, the comment beside it says why no cut or
+// dropped character of a real reply fits it.
 // clang-format off
 const ReplyFormRow kForms[] = {
-    // The periodic requests. A reading in engineering units is a sign and six
-    // characters, digits with the decimal point among them ("+025.30",
-    // "-1.2345", "+1234.5"): every range of every analog input module the
-    // starts leave or set has this width. A thermocouple or RTD input outside
-    // its range reads "+9999" above it (an open sensor among them) and
-    // "-0000" below it; no other four-digit reading is taken, since "+1370"
-    // is what a cut "+1370.0" leaves. An event count has as many digits as it
-    // needs. A digital image is four data characters, which modules send with
-    // or without two zeros behind them ("!0F00", "!0F0000"); a cut
-    // seven-character image keeps its data in its first five characters, so
-    // it is an image or no reply, never another one. The 28-line module names
-    // no address: its port flags stand where others have it.
+    // The periodic requests.
+    //
+    // A reading in engineering units is a sign and six characters, the
+    // decimal point where the range's format puts it whatever the value
+    // ("+025.30", "-1.2345", "+0025.3"): every range of every analog input
+    // module the starts leave or set has this width. A thermocouple or RTD
+    // input outside its range reads "+9999" above it (an open sensor among
+    // them) and "-0000" below it; no other four-digit reading is taken,
+    // since "+1370" is what a cut "+1370.0" leaves. One character short, or
+    // with one dropped, a reading has five characters behind its sign and is
+    // none of these. A reading cut by two, "-0000.5" to "-0000", cannot be
+    // told from one under the range short of checksums. The read of every
+    // channel takes as many readings as the module sends: a reading with a
+    // character lost among them leaves six characters before the next sign.
     {SCAN_AI_READ,               WHOLE_MODULE,   ">{(snnnnnn|+9999|-0000)}"}, // "#AA": every channel
     {SCAN_AI_READ,               ALWAYS,         ">(snnnnnn|+9999|-0000)"},   // "#AAN"
     {SCAN_AO_WRITE,              ALWAYS,         ">"},
+    // A digital image is four data characters, which modules send with or
+    // without two zeros behind them ("!0F0000", "!1234"): the zeros come
+    // both or neither, so an image one character short is neither form.
     {SCAN_DI_READ,               ALWAYS,         "!hhhh[00]"},           // "$AA6": outputs, inputs
     {SCAN_DO_WRITE,              ALWAYS,         ">"},
     {SCAN_DI_READ_6052,          ALWAYS,         "!hhhh[00]"},           // "$AA6": inputs first
     {SCAN_DI16_READ,             ALWAYS,         "!hhhh[00]"},           // "$AA6": lines 15-8, 7-0
     {SCAN_DIO_READ,              ALWAYS,         "!AAdhhhh"},            // "@AADI": mode, DO, DI
-    {SCAN_EVENT_READ,            ALWAYS,         "!AA[s]d[d][d][d][d]"}, // "@AARE"
-    {SCAN_COUNTER_READ_6080,     DEFAULT_FAMILY, ">dddddddd[d][d]"},     // "#AAND": decimal
+    // An event count is always five digits, 00000 to 65535.
+    {SCAN_EVENT_READ,            ALWAYS,         "!AAddddd"},            // "@AARE"
+    // A decimal count is always ten digits, a hexadecimal one eight.
+    {SCAN_COUNTER_READ_6080,     DEFAULT_FAMILY, ">dddddddddd"},         // "#AAND"
     {SCAN_COUNTER_READ_6080,     ALWAYS,         ">hhhhhhhh"},           // "#AAN"
     {SCAN_DI_READ_6080,          ALWAYS,         "!AAhhh00"},            // "@AADI": alarms, outputs
     {SCAN_DO_WRITE_6056,         ALWAYS,         ">"},
+    // The 28-line module names no address: its port flags stand where
+    // others have it.
     {SCAN_DIO_READ_6058,         ALWAYS,         "!hhhhhhhhhh"},         // "$AA6": flags, low byte first
     {SCAN_DO_WRITE_6058,         ALWAYS,         ">"},
     {SCAN_DI_READ_6024DI,        ALWAYS,         "!AAh"},                // "$AAI"
     {SCAN_EXCITATION_WRITE_6016, ALWAYS,         "!AA"},
     {SCAN_DO1_WRITE_6016,        ALWAYS,         "!AA"},
     {SCAN_DO0_WRITE,             ALWAYS,         "!AA"},
-    {SCAN_EVENT_READ_6016,       ALWAYS,         "!AA[s]d[d][d][d][d]"}, // "@AARE"
+    {SCAN_EVENT_READ_6016,       ALWAYS,         "!AAddddd"},            // "@AARE"
     {SCAN_AO_WRITE_6024,         IN_FAMILY_XX01, "!AA"},                 // "#AACN(data)"
     {SCAN_AO_WRITE_6024,         ALWAYS,         ">"},                   // "#AAN(data)"
     {SCAN_DO1_WRITE16,           ALWAYS,         "!AA"},
-    {SCAN_EVENT_READ_6014,       ALWAYS,         "!AA[s]d[d][d][d][d]"}, // "@AARE"
+    {SCAN_EVENT_READ_6014,       ALWAYS,         "!AAddddd"},            // "@AARE"
     {SCAN_DI16_READ_6041I,       ALWAYS,         "!hhhh[00]"},           // "$AA6": lines 15-8, 7-0
     {SCAN_DO16_WRITE_6042O,      ALWAYS,         ">"},
     {SCAN_DO16_WRITE,            ALWAYS,         ">"},
     {SCAN_DO4_WRITE_6063,        ALWAYS,         ">"},
     {SCAN_DI_READ_6005I,         ALWAYS,         "!AAhh"},               // "@AADI": the outputs
-    // What the starts read. A channel type names the channel asked; a
-    // counter's input type and gate mode are one digit (some modules send
-    // two); its preset or alarm limit has up to eight hexadecimal digits.
+    // What the starts read. A channel type names the channel asked. A
+    // counter's input type and gate mode are one digit; its minimum signal
+    // widths five digits, four in the families whose counters are written
+    // and answer so; a preset or an alarm limit eight hexadecimal digits.
     {REPLY_CONFIGURATION,        ALWAYS,         "!AAhhhhhh"},           // type, baud, format
     {REPLY_CHANNEL_TYPE,         ALWAYS,         "!AACNRhh"},            // channel, type code
     {REPLY_CHANNEL_ENABLE,       ALWAYS,         "!AAhh"},
     {REPLY_OUTPUT_TYPE,          ALWAYS,         "!AAdh"},               // '0' + range, slew rate
-    {REPLY_COUNTER_SETTING,      ALWAYS,         "!AAh[h]"},
+    {REPLY_COUNTER_SETTING,      ALWAYS,         "!AAh"},
     {REPLY_COUNTER_FILTER,       ALWAYS,         "!AAd"},
-    {REPLY_COUNTER_WIDTH,        ALWAYS,         "!AAd[d][d][d][d]"},
+    {REPLY_COUNTER_WIDTH,        FOUR_DIGIT_WIDTHS, "!AAdddd"},
+    {REPLY_COUNTER_WIDTH,        ALWAYS,         "!AAddddd"},
     {REPLY_COUNTER_TRIGGER,      ALWAYS,         "!AAdd"},
-    {REPLY_COUNTER_VALUE,        ALWAYS,         "!AAh[h][h][h][h][h][h][h]"},
+    {REPLY_COUNTER_VALUE,        ALWAYS,         "!AAhhhhhhhh"},
     // Acknowledgements: of a setting, of an output written, and the refusal
     // of a command the module does not take.
     {REPLY_ACK,                  ALWAYS,         "!AA"},
     {REPLY_ACK_OUTPUT,           ALWAYS,         ">"},
     {REPLY_REFUSED,              ALWAYS,         "?AA"},
-    // A module's name: its model number, four or five digits, often with
-    // letters behind it ("7018", "87017", "7011D", "8017SC"), or a name the
-    // user gave it that begins with no digit. Fewer digits are a number cut
-    // short; six in a row are no model but a copy of the configuration's
-    // "!AATTCCFF" in decimal digits. The firmware is two printable characters
-    // or more. An alarm limit is a sign and six characters, as a reading: a
-    // limit cut short is no limit, never a rounder one.
+    // A module's name is free in length: its model number, four or five
+    // digits, often with letters behind it ("7018", "87017", "7011D",
+    // "8017SC"), or a name the user gave it that begins with no digit. Fewer
+    // digits are a number cut short; six in a row are no model but a copy of
+    // the configuration's "!AATTCCFF" in decimal digits. Free in length, a
+    // name with a character lost is still a name: a five-digit model with a
+    // digit lost reads as a four-digit number, which the start's model check
+    // takes or refuses as any name. The firmware is free in length too, two
+    // printable characters or more. An alarm limit is a sign and six
+    // characters, as a reading: a limit cut short is no limit, never a
+    // rounder one.
     {REPLY_MODEL,                ALWAYS,         "!AA(dddd[d][x[{c}]]|x[{c}])"},
     {REPLY_FIRMWARE,             ALWAYS,         "!AAcc[{c}]"},
     {REPLY_ALARM_LIMIT,          ALWAYS,         "!AAsnnnnnn"},
@@ -103,6 +125,7 @@ int Holds(int when, int wholeModule) {
     case WHOLE_MODULE: return wholeModule;
     case DEFAULT_FAMILY: return FAMILY_ND;
     case IN_FAMILY_XX01: return FAMILY_XX01;
+    case FOUR_DIGIT_WIDTHS: return CounterWidthDigits() == 4;
     default: return 1;
     }
 }
@@ -225,6 +248,10 @@ int Match(const char** at, const char* form, const char* end, const Named* named
 }
 
 } // namespace
+
+int CounterWidthDigits() {
+    return FAMILY_XX01 || FAMILY_XX03 || FAMILY_XX06 || FAMILY_TELV ? 5 : 4;
+}
 
 const char* ReplyForm(int kind, int wholeModule) {
     for (const ReplyFormRow& row : kForms)

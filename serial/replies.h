@@ -66,6 +66,11 @@ int ReplyAddressOfCommand(const char* command);
 // Every reply a start, the module test or a host action reads is taken
 // through this check before any of it is used.
 int ReplyAnswers(const char* command, const char* reply, int result, int kind, int channel);
+// The digits of a counter module's minimum signal widths in the family the
+// plug-in serves: five in the families "XX01", "XX03", "XX06" and "TELV",
+// four in the others. The start writes a width in as many ("$AA0L00100",
+// "$AA0L0100"), and the modules answer theirs so ("!0100100", "!010100").
+int CounterWidthDigits();
 // The byte of the two hexadecimal digits at `at` of a reply of `kind` to a
 // request that named `channel` (-1: none); 0 and *out unchanged when the
 // reply has not the form of its kind.

@@ -228,11 +228,9 @@ int Read(ModuleRecord* module, char* text, int kind) {
 
 // The settings as a whole reply of their kind gives them; -1 for a value
 // the block never holds. An input type or a gate mode is the one digit
-// behind the address ("!030"), or two where a module sends two.
+// behind the address ("!030").
 long HexSetting(const char* text) {
-    BYTE b = 0;
-    if (strlen(text) == 4) return HexDigitValue(text[3]);
-    return ParseHexByteAt(text, strlen(text), 3, &b) ? b : -1;
+    return HexDigitValue(text[3]);
 }
 
 long FilterState(const char* text) {
@@ -255,14 +253,10 @@ int Setting(ModuleRecord* module, int strict, const char* query, int kind, long 
     return Command(module, text, strict, set, a, static_cast<int>(wanted));
 }
 
-// A preset or an alarm limit ("!AA" and up to eight hexadecimal digits),
+// A preset or an alarm limit ("!AA" and eight hexadecimal digits),
 // read with the command in `text`: 1 when the module holds `wanted`.
 int Holds(ModuleRecord* module, char* text, DWORD wanted) {
     return Read(module, text, REPLY_COUNTER_VALUE) && ParseHex32(text + 3) == wanted;
-}
-
-int WidthsWithFiveDigits() {
-    return FAMILY_XX01 || FAMILY_XX03 || FAMILY_XX06 || FAMILY_TELV;
 }
 
 int Configure(ModuleRecord* module, const TemplateType*, int) {
@@ -296,8 +290,9 @@ int Configure(ModuleRecord* module, const TemplateType*, int) {
         if (!Setting(module, 0, "$%02X4", REPLY_COUNTER_FILTER, p->Dig_Filter, FilterState,
                      "$%02X4%1X"))
             return 0;
-        const char* low = WidthsWithFiveDigits() ? "$%02X0L%05d" : "$%02X0L%04d";
-        const char* high = WidthsWithFiveDigits() ? "$%02X0H%05d" : "$%02X0H%04d";
+        const int five = CounterWidthDigits() == 5;
+        const char* low = five ? "$%02X0L%05d" : "$%02X0L%04d";
+        const char* high = five ? "$%02X0H%05d" : "$%02X0H%04d";
         if (!Setting(module, 0, "$%02X0L", REPLY_COUNTER_WIDTH, p->Width_Low, Decimal, low))
             return 0;
         if (!Setting(module, 0, "$%02X0H", REPLY_COUNTER_WIDTH, p->Width_High, Decimal, high))

@@ -57,8 +57,8 @@ TEST_F(Kinds, EveryKindSendsItsCommandExpectsItsReplyAndUsesItsCell) {
         {&FAMILY_TELV, SCAN_DI16_READ, 1, -1, 0, "$016", '!', 2, false, "!123400", 0x1234},
         // Cell byte 0 from reply position 6, byte 1 from position 4.
         {&FAMILY_TELV, SCAN_DIO_READ, 1, -1, 0, "@01DI", '!', 2, false, "!010C305", 0xC305},
-        {&FAMILY_TELV, SCAN_EVENT_READ, 1, -1, 0, "@01RE", '!', 2, false, "!01123", 123},
-        {&FAMILY_ND, SCAN_COUNTER_READ_6080, 1, 1, 0, "#011D", '>', 4, true, ">00000026", 26},
+        {&FAMILY_TELV, SCAN_EVENT_READ, 1, -1, 0, "@01RE", '!', 2, false, "!0100123", 123},
+        {&FAMILY_ND, SCAN_COUNTER_READ_6080, 1, 1, 0, "#011D", '>', 4, true, ">0000000026", 26},
         {&FAMILY_TELV, SCAN_COUNTER_READ_6080, 1, 1, 0, "#011", '>', 4, true, ">0000001A", 26},
         {&FAMILY_TELV, SCAN_DI_READ_6080, 1, -1, 0, "@01DI", '!', 1, false, "!0107700", 0x77},
         {&FAMILY_TELV, SCAN_DO_WRITE_6056, 1, -1, 0x1234, "#01T1234", '>', 2, false, ">", 0},
@@ -71,12 +71,13 @@ TEST_F(Kinds, EveryKindSendsItsCommandExpectsItsReplyAndUsesItsCell) {
          0},
         {&FAMILY_TELV, SCAN_DO1_WRITE_6016, 1, -1, 6, "@01DO12", '!', 1, false, "!01", 0},
         {&FAMILY_TELV, SCAN_DO0_WRITE, 1, -1, 7, "@01DO03", '!', 1, false, "!01", 0},
-        {&FAMILY_TELV, SCAN_EVENT_READ_6016, 1, -1, 0, "@01RE", '!', 2, false, "!01-7", 0xFFF9},
+        // The sixteen bits of the count, whatever its sign in the cell.
+        {&FAMILY_TELV, SCAN_EVENT_READ_6016, 1, -1, 0, "@01RE", '!', 2, false, "!0165529", 0xFFF9},
         {&FAMILY_XX01, SCAN_AO_WRITE_6024, 1, 2, -1.0, "#01C2-01.000", '!', 4, true, "!01", 0},
         {&FAMILY_TELV, SCAN_AO_WRITE_6024, 1, 2, -1.0, "#012-01.000", '>', 4, true, ">", 0},
         // The 16-bit cell is sent whole, not reduced to a digit.
         {&FAMILY_TELV, SCAN_DO1_WRITE16, 1, -1, 0x1A7, "@01DO11A7", '!', 2, false, "!01", 0},
-        {&FAMILY_TELV, SCAN_EVENT_READ_6014, 1, -1, 0, "@01RE", '!', 2, false, "!01-7", 0xFFF9},
+        {&FAMILY_TELV, SCAN_EVENT_READ_6014, 1, -1, 0, "@01RE", '!', 2, false, "!0100007", 7},
         {&FAMILY_TELV, SCAN_DI16_READ_6041I, 1, -1, 0, "$016", '!', 2, false, "!ABCD00", 0xABCD},
         {&FAMILY_TELV, SCAN_DO16_WRITE_6042O, 1, -1, 0xBEEF, "@01BEEF", '>', 2, false, ">", 0},
         {&FAMILY_TELV, SCAN_DO16_WRITE, 1, -1, 0x0102, "@010102", '>', 2, false, ">", 0},
@@ -233,17 +234,24 @@ TEST_F(Kinds, RepliesAreParsedIntoTheCellOrRefusedWhenShortOrMalformedOrForeign)
         {&FAMILY_TELV, SCAN_DIO_READ, "!012C305", 1, 0xC305, 0},
         {&FAMILY_TELV, SCAN_DIO_READ, "!010C30", 0, 0, 0},
         {&FAMILY_TELV, SCAN_DIO_READ, "!01xC305", 0, 0, 0},
-        // The event count: as many digits as the count needs.
-        {&FAMILY_TELV, SCAN_EVENT_READ, "!01123", 1, 123, 0},
+        // The event count: always five digits. A count with a digit lost,
+        // at its end ("!010123" of 01234) or from its middle ("!010134"), is
+        // no count; nor is one with a sign.
+        {&FAMILY_TELV, SCAN_EVENT_READ, "!0101234", 1, 1234, 0},
         {&FAMILY_TELV, SCAN_EVENT_READ, "!0165535", 1, 0xFFFF, 0},
-        {&FAMILY_TELV, SCAN_EVENT_READ_6014, "!01-7", 1, 0xFFF9, 0},
+        {&FAMILY_TELV, SCAN_EVENT_READ_6014, "!0100000", 1, 0, 0},
+        {&FAMILY_TELV, SCAN_EVENT_READ, "!010123", 0, 0, 0},
+        {&FAMILY_TELV, SCAN_EVENT_READ, "!010134", 0, 0, 0},
+        {&FAMILY_TELV, SCAN_EVENT_READ, "!01123", 0, 0, 0},
+        {&FAMILY_TELV, SCAN_EVENT_READ_6014, "!01-7", 0, 0, 0},
+        {&FAMILY_TELV, SCAN_EVENT_READ_6014, "!01-0007", 0, 0, 0},
         {&FAMILY_TELV, SCAN_EVENT_READ_6016, "!01", 0, 0, 0},
         {&FAMILY_TELV, SCAN_EVENT_READ_6016, "!01-", 0, 0, 0},
-        {&FAMILY_TELV, SCAN_EVENT_READ_6016, "!0112x", 0, 0, 0},
-        {&FAMILY_TELV, SCAN_EVENT_READ_6016, "!01 12", 0, 0, 0},
-        {&FAMILY_TELV, SCAN_EVENT_READ, "!01123456", 0, 0, 0},
+        {&FAMILY_TELV, SCAN_EVENT_READ_6016, "!010012x", 0, 0, 0},
+        {&FAMILY_TELV, SCAN_EVENT_READ_6016, "!01 0012", 0, 0, 0},
+        {&FAMILY_TELV, SCAN_EVENT_READ, "!01012345", 0, 0, 0},
         // The counter: eight hexadecimal digits; in the default family a
-        // decimal count of eight digits at least.
+        // decimal count of ten, its leading zeros among them.
         {&FAMILY_TELV, SCAN_COUNTER_READ_6080, ">0000001A", 1, 0, 26.0f},
         {&FAMILY_TELV, SCAN_COUNTER_READ_6080, ">00000003", 1, 0, 3.0f},
         {&FAMILY_TELV, SCAN_COUNTER_READ_6080, ">00000", 0, 0, 0},
@@ -252,8 +260,12 @@ TEST_F(Kinds, RepliesAreParsedIntoTheCellOrRefusedWhenShortOrMalformedOrForeign)
         {&FAMILY_TELV, SCAN_COUNTER_READ_6080, ">0000001a", 0, 0, 0},
         {&FAMILY_TELV, SCAN_COUNTER_READ_6080, ">", 0, 0, 0},
         {&FAMILY_TELV, SCAN_COUNTER_READ_6080, ">00X0001A", 0, 0, 0},
-        {&FAMILY_ND, SCAN_COUNTER_READ_6080, ">00000026", 1, 0, 26.0f},
+        {&FAMILY_ND, SCAN_COUNTER_READ_6080, ">0000000026", 1, 0, 26.0f},
+        {&FAMILY_ND, SCAN_COUNTER_READ_6080, ">0000065535", 1, 0, 65535.0f},
         {&FAMILY_ND, SCAN_COUNTER_READ_6080, ">4294967295", 1, 0, 4294967295.0f},
+        {&FAMILY_ND, SCAN_COUNTER_READ_6080, ">000006553", 0, 0, 0},
+        {&FAMILY_ND, SCAN_COUNTER_READ_6080, ">000005535", 0, 0, 0},
+        {&FAMILY_ND, SCAN_COUNTER_READ_6080, ">00000026", 0, 0, 0},
         {&FAMILY_ND, SCAN_COUNTER_READ_6080, ">0000026", 0, 0, 0},
         {&FAMILY_ND, SCAN_COUNTER_READ_6080, ">0000001A", 0, 0, 0},
         {&FAMILY_ND, SCAN_COUNTER_READ_6080, ">42949672950", 0, 0, 0},
@@ -277,9 +289,9 @@ TEST_F(Kinds, RepliesAreParsedIntoTheCellOrRefusedWhenShortOrMalformedOrForeign)
         {&FAMILY_XX01, SCAN_AO_WRITE_6024, "!01 ", 0, 0, 0},
         // A reply that names its module must name the one asked (1).
         {&FAMILY_TELV, SCAN_DIO_READ, "!020C305", 0, 0, 0},
-        {&FAMILY_TELV, SCAN_EVENT_READ, "!02123", 0, 0, 0},
-        {&FAMILY_TELV, SCAN_EVENT_READ_6014, "!0a-7", 0, 0, 0},
-        {&FAMILY_TELV, SCAN_EVENT_READ_6016, "!1112", 0, 0, 0},
+        {&FAMILY_TELV, SCAN_EVENT_READ, "!0200123", 0, 0, 0},
+        {&FAMILY_TELV, SCAN_EVENT_READ_6014, "!0a00007", 0, 0, 0},
+        {&FAMILY_TELV, SCAN_EVENT_READ_6016, "!1100012", 0, 0, 0},
         {&FAMILY_TELV, SCAN_DI_READ_6080, "!0207700", 0, 0, 0},
         {&FAMILY_TELV, SCAN_DI_READ_6005I, "!0233", 0, 0, 0},
         {&FAMILY_TELV, SCAN_DI_READ_6024DI, "!02A", 0, 0, 0},
@@ -320,16 +332,16 @@ TEST_F(Kinds, RepliesAreParsedIntoTheCellOrRefusedWhenShortOrMalformedOrForeign)
 }
 
 // A good reply of every kind, as its module sends it, and every change of
-// it: each cut, one character of each class put in at each place, each
+// it: each cut, each character dropped, one character of each class put in
+// at each place, each
 // upper-case hexadecimal letter in lower case, the reply doubled, a long
 // tail, nothing, noise, another module's address where the reply names one,
 // and another channel where it names the channel asked. Every change is
-// refused and leaves the cell as it was. The few forms whose width is the
-// value's own (a count, a reading of every channel, a counter's preset) or
-// that have a shorter form (a digital image without the two zeros behind
-// it) have cuts that are replies of their own: those lengths are named. A
-// count's sign and leading digits may be left out, so the counts here have
-// them all: a sign or a digit put in makes them no count.
+// refused and leaves the cell as it was. The read of every channel, whose
+// width is the module's count of channels, and a digital image, which has a
+// shorter form without the two zeros behind it, have cuts that are replies
+// of their own: those lengths are named. Every other field comes at its
+// width, so no cut of a good reply is one.
 struct GoodReply {
     int* family;
     int kind;
@@ -355,9 +367,10 @@ TEST_F(Kinds, EveryChangeOfAGoodReplyIsRefused) {
         {&FAMILY_TELV, SCAN_DI_READ_6052, -1, "!5A00", {}},
         {&FAMILY_TELV, SCAN_DI16_READ, -1, "!8E0100", {5}},
         {&FAMILY_TELV, SCAN_DIO_READ, -1, "!1A2C305", {}},
-        {&FAMILY_TELV, SCAN_EVENT_READ, -1, "!1A-32768", {5, 6, 7, 8}},
+        {&FAMILY_TELV, SCAN_EVENT_READ, -1, "!1A32768", {}},
         {&FAMILY_TELV, SCAN_COUNTER_READ_6080, 1, ">0000003B", {}},
-        {&FAMILY_ND, SCAN_COUNTER_READ_6080, 1, ">4294967295", {9, 10}},
+        {&FAMILY_ND, SCAN_COUNTER_READ_6080, 1, ">4294967295", {}},
+        {&FAMILY_ND, SCAN_COUNTER_READ_6080, 1, ">0000065535", {}},
         {&FAMILY_TELV, SCAN_DI_READ_6080, -1, "!1A00300", {}},
         {&FAMILY_TELV, SCAN_DI_READ_6080, -1, "!1A30300", {}},
         {&FAMILY_TELV, SCAN_DO_WRITE_6056, -1, ">", {}},
@@ -367,11 +380,11 @@ TEST_F(Kinds, EveryChangeOfAGoodReplyIsRefused) {
         {&FAMILY_TELV, SCAN_EXCITATION_WRITE_6016, -1, "!1A", {}},
         {&FAMILY_TELV, SCAN_DO1_WRITE_6016, -1, "!1A", {}},
         {&FAMILY_TELV, SCAN_DO0_WRITE, -1, "!1A", {}},
-        {&FAMILY_TELV, SCAN_EVENT_READ_6016, -1, "!1A-00007", {5, 6, 7, 8}},
+        {&FAMILY_TELV, SCAN_EVENT_READ_6016, -1, "!1A00007", {}},
         {&FAMILY_XX01, SCAN_AO_WRITE_6024, 2, "!1A", {}},
         {&FAMILY_TELV, SCAN_AO_WRITE_6024, 2, ">", {}},
         {&FAMILY_TELV, SCAN_DO1_WRITE16, -1, "!1A", {}},
-        {&FAMILY_TELV, SCAN_EVENT_READ_6014, -1, "!1A+12345", {5, 6, 7, 8}},
+        {&FAMILY_TELV, SCAN_EVENT_READ_6014, -1, "!1A12345", {}},
         {&FAMILY_TELV, SCAN_DI16_READ_6041I, -1, "!3FFF00", {5}},
         {&FAMILY_TELV, SCAN_DI16_READ, -1, "!8E01", {}},
         {&FAMILY_TELV, SCAN_DO16_WRITE_6042O, -1, ">", {}},
@@ -384,11 +397,12 @@ TEST_F(Kinds, EveryChangeOfAGoodReplyIsRefused) {
         {&FAMILY_TELV, REPLY_CHANNEL_TYPE, 0xC, "!1ACCR0F", {}},
         {&FAMILY_TELV, REPLY_CHANNEL_ENABLE, -1, "!1AFF", {}},
         {&FAMILY_TELV, REPLY_OUTPUT_TYPE, -1, "!1A2E", {}},
-        {&FAMILY_TELV, REPLY_COUNTER_SETTING, -1, "!1A01", {4}},
+        {&FAMILY_TELV, REPLY_COUNTER_SETTING, -1, "!1A2", {}},
         {&FAMILY_TELV, REPLY_COUNTER_FILTER, -1, "!1A1", {}},
-        {&FAMILY_TELV, REPLY_COUNTER_WIDTH, -1, "!1A01020", {4, 5, 6, 7}},
+        {&FAMILY_TELV, REPLY_COUNTER_WIDTH, -1, "!1A01020", {}},
+        {&FAMILY_ND, REPLY_COUNTER_WIDTH, -1, "!1A1020", {}},
         {&FAMILY_TELV, REPLY_COUNTER_TRIGGER, -1, "!1A24", {}},
-        {&FAMILY_TELV, REPLY_COUNTER_VALUE, -1, "!1A0000FFFF", {4, 5, 6, 7, 8, 9, 10}},
+        {&FAMILY_TELV, REPLY_COUNTER_VALUE, -1, "!1A0000FFFF", {}},
         // What the starts, the module test and the host actions read besides.
         {&FAMILY_TELV, REPLY_ACK, -1, "!1A", {}},
         {&FAMILY_TELV, REPLY_ACK_OUTPUT, -1, ">", {}},
@@ -422,6 +436,8 @@ TEST_F(Kinds, EveryChangeOfAGoodReplyIsRefused) {
         for (size_t n = 0; n < good.size(); n++)
             if (std::find(g.alsoReplies.begin(), g.alsoReplies.end(), n) == g.alsoReplies.end())
                 changes.push_back(good.substr(0, n));
+        for (size_t at = 0; at < good.size(); at++)
+            changes.push_back(good.substr(0, at) + good.substr(at + 1));
         for (size_t at = 0; at <= good.size(); at++)
             for (char c : inserts)
                 changes.push_back(good.substr(0, at) + c + good.substr(at));
@@ -464,9 +480,9 @@ TEST_F(Kinds, EveryChangeOfAGoodReplyIsRefused) {
 }
 
 // The replies whose forms have a part of free length (a firmware, a module's
-// name, a counter setting of one digit or two), the alarm limit and the
-// refusal, with their changes that keep or break the form; and the check of
-// a query's reply against its command.
+// name), a counter setting, the alarm limit and the refusal, with their
+// changes that keep or break the form; and the check of a query's reply
+// against its command.
 TEST_F(Kinds, TheRepliesOfFreeLengthAndTheRefusalHaveTheirForms) {
     SelectFamily(&FAMILY_TELV);
     const struct {
@@ -527,10 +543,11 @@ TEST_F(Kinds, TheRepliesOfFreeLengthAndTheRefusalHaveTheirForms) {
         {REPLY_MODEL, "!1A7018P\x01", 0},
         {REPLY_MODEL, "!1B7011D", 0},
         {REPLY_MODEL, "?1A", 0},
-        // A counter's input type or gate mode: one digit, or two.
+        // A counter's input type or gate mode: one digit, as the modules
+        // send it; two are no setting of theirs.
         {REPLY_COUNTER_SETTING, "!1A0", 1},
         {REPLY_COUNTER_SETTING, "!1A3", 1},
-        {REPLY_COUNTER_SETTING, "!1A01", 1},
+        {REPLY_COUNTER_SETTING, "!1A01", 0},
         {REPLY_COUNTER_SETTING, "!1A", 0},
         {REPLY_COUNTER_SETTING, "!1A012", 0},
         {REPLY_COUNTER_SETTING, "!1Ag", 0},
@@ -554,6 +571,123 @@ TEST_F(Kinds, TheRepliesOfFreeLengthAndTheRefusalHaveTheirForms) {
     EXPECT_EQ(0, ReplyAnswers("%1A2B0E0600", "!1A", COM_OK, REPLY_ACK, -1));
     EXPECT_EQ(1, ReplyAnswers("$1A8C7", "!1AC7R0F", COM_OK, REPLY_CHANNEL_TYPE, 7));
     EXPECT_EQ(0, ReplyAnswers("$1A8C7", "!1AC7R0F", COM_OK, REPLY_CHANNEL_TYPE, 6));
+}
+
+// The replies as the modules' manuals show them are taken as they stand.
+// Each field they hold comes at a fixed width, but for a module's name and
+// its firmware: with any one character dropped (the last one among them),
+// a reply is none of its kind.
+TEST_F(Kinds, TheModulesRepliesAreTakenAndNoneWithACharacterLost) {
+    const struct {
+        int* family;
+        int kind;
+        int address;
+        int channel; // of the request; -1: none
+        const char* reply;
+        bool freeLength;
+    } replies[] = {
+        {&FAMILY_TELV, SCAN_AI_READ, 0x01, 0, ">+025.30", false},
+        {&FAMILY_TELV, SCAN_AI_READ, 0x01, 0, ">-05.133", false},
+        {&FAMILY_TELV, SCAN_AI_READ, 0x01, 0, ">+1.4567", false},
+        {&FAMILY_TELV, SCAN_AI_READ, 0x01, 0, ">+02.513", false},
+        {&FAMILY_TELV, SCAN_AI_READ, 0x01, 0, ">+0025.3", false},
+        {&FAMILY_TELV, SCAN_AI_READ, 0x01, 0, ">-0000.5", false},
+        {&FAMILY_TELV, SCAN_AI_READ, 0x01, 0, ">+9999", false},
+        {&FAMILY_TELV, SCAN_AI_READ, 0x01, 0, ">-0000", false},
+        {&FAMILY_TELV, REPLY_ALARM_LIMIT, 0x01, -1, "!01+2.5000", false},
+        {&FAMILY_TELV, REPLY_ALARM_LIMIT, 0x01, -1, "!01+10.000", false},
+        {&FAMILY_TELV, REPLY_ALARM_LIMIT, 0x06, -1, "!06+01.500", false},
+        {&FAMILY_TELV, REPLY_ALARM_LIMIT, 0x01, -1, "!01+1.2345", false},
+        {&FAMILY_TELV, SCAN_DIO_READ, 0x01, -1, "!0100001", false},
+        {&FAMILY_TELV, SCAN_DIO_READ, 0x02, -1, "!0210100", false},
+        {&FAMILY_TELV, SCAN_DIO_READ, 0x06, -1, "!0620301", false},
+        {&FAMILY_TELV, SCAN_EVENT_READ, 0x01, -1, "!0101234", false},
+        {&FAMILY_TELV, SCAN_EVENT_READ_6014, 0x06, -1, "!0612345", false},
+        {&FAMILY_TELV, SCAN_EVENT_READ_6016, 0x08, -1, "!0832011", false},
+        {&FAMILY_TELV, REPLY_CHANNEL_TYPE, 0x01, 0, "!01C0R09", false},
+        {&FAMILY_TELV, REPLY_CHANNEL_TYPE, 0x01, 3, "!01C3R0B", false},
+        {&FAMILY_TELV, REPLY_CHANNEL_ENABLE, 0x01, -1, "!01A5", false},
+        {&FAMILY_TELV, REPLY_CHANNEL_ENABLE, 0x01, -1, "!01F0", false},
+        {&FAMILY_TELV, REPLY_OUTPUT_TYPE, 0x01, -1, "!0110", false},
+        {&FAMILY_TELV, REPLY_MODEL, 0x01, -1, "!017018", true},
+        {&FAMILY_TELV, REPLY_MODEL, 0x01, -1, "!0187017", true},
+        {&FAMILY_TELV, REPLY_MODEL, 0x03, -1, "!037011D", true},
+        {&FAMILY_TELV, REPLY_MODEL, 0x01, -1, "!018017SC", true},
+        {&FAMILY_TELV, REPLY_MODEL, 0x01, -1, "!019060M", true},
+        {&FAMILY_TELV, REPLY_FIRMWARE, 0x01, -1, "!01A2.0", true},
+        {&FAMILY_TELV, REPLY_FIRMWARE, 0x01, -1, "!01B1.0", true},
+        {&FAMILY_TELV, REPLY_FIRMWARE, 0x30, -1, "!30A2.10", true},
+        {&FAMILY_TELV, REPLY_CONFIGURATION, 0x45, -1, "!45050600", false},
+        {&FAMILY_TELV, REPLY_CONFIGURATION, 0x30, -1, "!30400600", false},
+        {&FAMILY_TELV, REPLY_CONFIGURATION, 0x01, -1, "!01500600", false},
+        {&FAMILY_TELV, REPLY_ACK, 0x01, -1, "!01", false},
+        {&FAMILY_TELV, REPLY_REFUSED, 0x02, -1, "?02", false},
+        {&FAMILY_TELV, REPLY_ACK_OUTPUT, 0x01, -1, ">", false},
+        {&FAMILY_TELV, SCAN_DI_READ, 0x01, -1, "!0F0000", false},
+        {&FAMILY_TELV, SCAN_DI_READ, 0x01, -1, "!112200", false},
+        {&FAMILY_TELV, SCAN_DI_READ, 0x01, -1, "!BEDE00", false},
+        {&FAMILY_TELV, SCAN_COUNTER_READ_6080, 0x01, 0, ">000002FE", false},
+        {&FAMILY_TELV, SCAN_COUNTER_READ_6080, 0x01, 0, ">0000001E", false},
+        {&FAMILY_ND, SCAN_COUNTER_READ_6080, 0x01, 0, ">0000065535", false},
+        {&FAMILY_ND, SCAN_COUNTER_READ_6080, 0x01, 1, ">0000001234", false},
+        {&FAMILY_TELV, SCAN_DI_READ_6080, 0x01, -1, "!0100000", false},
+        {&FAMILY_TELV, SCAN_DI_READ_6080, 0x05, -1, "!0530000", false},
+        {&FAMILY_TELV, REPLY_COUNTER_SETTING, 0x03, -1, "!030", false},
+        {&FAMILY_TELV, REPLY_COUNTER_SETTING, 0x01, -1, "!011", false},
+        {&FAMILY_TELV, REPLY_COUNTER_SETTING, 0x03, -1, "!032", false},
+        {&FAMILY_TELV, REPLY_COUNTER_SETTING, 0x30, -1, "!301", false},
+        {&FAMILY_TELV, REPLY_COUNTER_FILTER, 0x03, -1, "!030", false},
+        {&FAMILY_TELV, REPLY_COUNTER_FILTER, 0x02, -1, "!021", false},
+        {&FAMILY_TELV, REPLY_COUNTER_WIDTH, 0x01, -1, "!0100002", false},
+        {&FAMILY_TELV, REPLY_COUNTER_WIDTH, 0x13, -1, "!1300020", false},
+        {&FAMILY_TELV, REPLY_COUNTER_WIDTH, 0x02, -1, "!0201000", false},
+        {&FAMILY_ND, REPLY_COUNTER_WIDTH, 0x30, -1, "!300010", false},
+        {&FAMILY_TELV, REPLY_COUNTER_TRIGGER, 0x01, -1, "!0124", false},
+        {&FAMILY_TELV, REPLY_COUNTER_TRIGGER, 0x01, -1, "!0108", false},
+        {&FAMILY_TELV, REPLY_COUNTER_TRIGGER, 0x13, -1, "!1330", false},
+        {&FAMILY_TELV, REPLY_COUNTER_VALUE, 0x12, -1, "!12000000FF", false},
+        {&FAMILY_TELV, REPLY_COUNTER_VALUE, 0x12, -1, "!120000FFFF", false},
+        {&FAMILY_TELV, REPLY_COUNTER_VALUE, 0x01, -1, "!0100000000", false},
+    };
+    for (const auto& r : replies) {
+        SCOPED_TRACE(testing::Message() << "kind " << r.kind << " \"" << r.reply << "\"");
+        SelectFamily(r.family);
+        auto fits = [&](const std::string& reply) {
+            if (r.kind >= REPLY_CONFIGURATION)
+                return ReplyHasForm(reply.c_str(), ReplyForm(r.kind, 0), r.address, r.channel);
+            ScanEntry e = {r.kind, 1, r.address, r.channel, 0, nullptr};
+            return ScanReplyFits(&e, reply.c_str());
+        };
+        const std::string good = r.reply;
+        EXPECT_EQ(1, fits(good));
+        if (r.freeLength) continue;
+        for (size_t at = 0; at < good.size(); at++)
+            EXPECT_EQ(0, fits(good.substr(0, at) + good.substr(at + 1)))
+                << "without character " << at;
+    }
+}
+
+// A counter's minimum signal widths come in the digits its family writes
+// them in: five in the families "XX01", "XX03", "XX06" and "TELV", four in
+// the others. A width in the other digits is one with a digit lost or put
+// in, and no width.
+TEST_F(Kinds, ACountersWidthsHaveTheDigitsItsFamilyWrites) {
+    const struct {
+        int* family;
+        int digits;
+    } families[] = {
+        {&FAMILY_TELV, 5}, {&FAMILY_XX01, 5}, {&FAMILY_XX03, 5}, {&FAMILY_XX06, 5},
+        {&FAMILY_ND, 4},   {&FAMILY_XX04, 4}, {&FAMILY_XX05, 4},
+    };
+    for (const auto& f : families) {
+        SCOPED_TRACE(testing::Message() << f.digits << " digits");
+        SelectFamily(f.family);
+        EXPECT_EQ(f.digits, CounterWidthDigits());
+        EXPECT_EQ(f.digits == 5 ? 1 : 0, ReplyOfKind("!1A00100", REPLY_COUNTER_WIDTH, 0x1A));
+        EXPECT_EQ(f.digits == 4 ? 1 : 0, ReplyOfKind("!1A0100", REPLY_COUNTER_WIDTH, 0x1A));
+        EXPECT_EQ(0, ReplyOfKind("!1A100", REPLY_COUNTER_WIDTH, 0x1A));
+        EXPECT_EQ(0, ReplyOfKind("!1A000100", REPLY_COUNTER_WIDTH, 0x1A));
+    }
 }
 
 TEST_F(Kinds, TheListHandsOutHandlesInOrderAndStartsOverWhenMadeAnew) {
