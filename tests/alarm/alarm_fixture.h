@@ -9,6 +9,8 @@
 #include "modules/analog/alarm.h"
 #include "modules/multi/nd6080.h"
 
+#include <ctype.h>
+
 #include <string>
 #include <vector>
 
@@ -42,10 +44,17 @@ class AlarmTest : public telviotest::BusTest {
         return b;
     }
     // The counter module at the address answers and takes its minimum
-    // signal widths in four digits, as the modules of the families that
-    // write them so (the default family among them).
-    int FourDigitWidths(int address) {
-        return bus.EditModule(address, [](modsim::Module& m) { m.counter.widthDigits = 4; });
+    // signal widths in the digits of the modules of the plug-in's family
+    // (the file name `plugin`): five in "XX01", "XX03", "XX06" and "TELV",
+    // four in the others, the default family among them.
+    int FamilyWidths(int address, const std::string& plugin) {
+        std::string family = plugin.substr(0, 4);
+        for (char& c : family)
+            c = static_cast<char>(toupper(static_cast<unsigned char>(c)));
+        const int digits =
+            family == "XX01" || family == "XX03" || family == "XX06" || family == "TELV" ? 5 : 4;
+        return bus.EditModule(address,
+                              [digits](modsim::Module& m) { m.counter.widthDigits = digits; });
     }
     static size_t CountOutputs(WORD mask) {
         size_t n = 0;

@@ -10,8 +10,6 @@
 #include "alarm_fixture.h"
 #include "experiment_run.h"
 
-#include <string.h>
-
 #include <functional>
 #include <string>
 #include <vector>
@@ -58,15 +56,15 @@ void Want(ND6080_Param* p, Setting s, unsigned value) {
     }
 }
 
-unsigned& Held(modsim::Module& m, Setting s) {
-    static unsigned none = 0;
+// Where the module keeps the setting; null for none.
+unsigned* Held(modsim::Module& m, Setting s) {
     switch (s) {
-    case PRESET: return m.counter.preset[0];
-    case ALARM_LIMIT: return m.counter.alarmLimit[0];
-    case WIDTH_LOW: return reinterpret_cast<unsigned&>(m.counter.widthLow);
+    case PRESET: return &m.counter.preset[0];
+    case ALARM_LIMIT: return &m.counter.alarmLimit[0];
+    case WIDTH_LOW: return reinterpret_cast<unsigned*>(&m.counter.widthLow);
     case NONE: break;
     }
-    return none;
+    return nullptr;
 }
 
 struct LostCase {
@@ -151,10 +149,10 @@ TEST_P(LostCharacter, IsNeverAValueNorASettingTheModuleHolds) {
     std::vector<hostsim::Block*> blocks;
     for (int a : addresses) {
         ASSERT_EQ(1, bus.AddModule(a, c.menu == kND6080 ? "6080" : "6012", 0));
-        if (strcmp(c.plugin, "Plug.so") == 0 && c.menu == kND6080) {
-            ASSERT_EQ(1, FourDigitWidths(a));
-        }
-        ASSERT_EQ(1, bus.EditModule(a, [&](modsim::Module& m) { Held(m, c.setting) = c.held; }));
+        ASSERT_EQ(1, FamilyWidths(a, c.plugin));
+        ASSERT_EQ(1, bus.EditModule(a, [&](modsim::Module& m) {
+            if (unsigned* held = Held(m, c.setting)) *held = c.held;
+        }));
         bus.SetChannel(a, 0, c.input);
         hostsim::Block* b = NewBlock(c.menu, a);
         ASSERT_NE(nullptr, b);
@@ -194,7 +192,9 @@ TEST_P(LostCharacter, IsNeverAValueNorASettingTheModuleHolds) {
         EXPECT_EQ(c.next, log[at + 1].line) << "after the reply " << log[at].reply;
         for (int a : addresses) {
             modsim::Module m = ModuleAt(a);
-            EXPECT_EQ(c.wanted, Held(m, c.setting)) << "held by the module at " << a;
+            const unsigned* held = Held(m, c.setting);
+            ASSERT_NE(nullptr, held);
+            EXPECT_EQ(c.wanted, *held) << "held by the module at " << a;
         }
     } else {
         // A read of the run: a broken reply is asked for once more, and

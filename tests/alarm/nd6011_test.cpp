@@ -448,9 +448,7 @@ TEST_F(AlarmInput, AFullScanListIsShownOnceMoreUnderTheBlocksName) {
             ASSERT_EQ(1, bus.AddModule(1, "6011", 0));
             ASSERT_EQ(1, bus.AddModule(2, "6012", 0));
             ASSERT_EQ(1, bus.AddModule(3, "6080", 0));
-            if (strcmp(c.plugin, "Plug.so") == 0) {
-                ASSERT_EQ(1, FourDigitWidths(3));
-            }
+            ASSERT_EQ(1, FamilyWidths(3, c.plugin));
             ASSERT_EQ(1, bus.AddModule(4, "6018", 0));
             hostsim::Block* filler = hostsim::CreateBlock(hostsim::FindClassByMenuId(IDM_ND6018));
             ASSERT_NE(nullptr, filler);

@@ -104,9 +104,7 @@ TEST_F(Counter, TheCounterStartWritesOnlyWhatDiffers) {
         CaseGuard guard(this);
         Load(c.plugin);
         ASSERT_EQ(1, bus.AddModule(1, c.model, 0));
-        if (strcmp(c.plugin, "Plug.so") == 0) {
-            ASSERT_EQ(1, FourDigitWidths(1));
-        }
+        ASSERT_EQ(1, FamilyWidths(1, c.plugin));
         hostsim::Block* b = NewBlock(kND6080);
         ASSERT_NE(nullptr, b);
         c.block(P80(b));
@@ -225,9 +223,7 @@ TEST_F(Counter, CounterAndFrequencyValuesAreDelivered) {
         CaseGuard guard(this);
         Load(c.plugin);
         ASSERT_EQ(1, bus.AddModule(1, "6080", 0));
-        if (strcmp(c.plugin, "Plug.so") == 0) {
-            ASSERT_EQ(1, FourDigitWidths(1));
-        }
+        ASSERT_EQ(1, FamilyWidths(1, c.plugin));
         bus.SetChannel(1, 0, 1500.0);
         bus.SetChannel(1, 1, 70000.0);
         ASSERT_EQ(1, bus.EditModule(1, [](modsim::Module& m) { m.digitalOutputs = 0x02; }));

@@ -331,6 +331,17 @@ TEST_F(Kinds, RepliesAreParsedIntoTheCellOrRefusedWhenShortOrMalformedOrForeign)
     }
 }
 
+// 1 when `reply` is a reply of `kind` to a request to the module at
+// `address` that named `channel` (-1: none): through the request engine's
+// check for a periodic request, through the form alone for one a start
+// reads.
+int Fits(int kind, int address, int channel, const std::string& reply) {
+    if (kind >= REPLY_CONFIGURATION)
+        return ReplyHasForm(reply.c_str(), ReplyForm(kind, 0), address, channel);
+    ScanEntry e = {kind, 1, address, channel, 0, nullptr};
+    return ScanReplyFits(&e, reply.c_str());
+}
+
 // A good reply of every kind, as its module sends it, and every change of
 // it: each cut, each character dropped, one character of each class put in
 // at each place, each
@@ -422,9 +433,7 @@ TEST_F(Kinds, EveryChangeOfAGoodReplyIsRefused) {
         // A periodic request's reply, or one a start reads.
         const bool scan = g.kind < REPLY_CONFIGURATION;
         auto fits = [&](int to, const std::string& reply) {
-            ScanEntry e = {g.kind, 1, to, g.param, 0, nullptr};
-            return scan ? ScanReplyFits(&e, reply.c_str())
-                        : ReplyHasForm(reply.c_str(), ReplyForm(g.kind, 0), to, g.param);
+            return Fits(g.kind, to, g.param, reply);
         };
         ScanEntry e = {g.kind, 1, address, g.param, 0, nullptr};
         ASSERT_EQ(1, fits(address, good)) << "the good reply";
@@ -653,10 +662,7 @@ TEST_F(Kinds, TheModulesRepliesAreTakenAndNoneWithACharacterLost) {
         SCOPED_TRACE(testing::Message() << "kind " << r.kind << " \"" << r.reply << "\"");
         SelectFamily(r.family);
         auto fits = [&](const std::string& reply) {
-            if (r.kind >= REPLY_CONFIGURATION)
-                return ReplyHasForm(reply.c_str(), ReplyForm(r.kind, 0), r.address, r.channel);
-            ScanEntry e = {r.kind, 1, r.address, r.channel, 0, nullptr};
-            return ScanReplyFits(&e, reply.c_str());
+            return Fits(r.kind, r.address, r.channel, reply);
         };
         const std::string good = r.reply;
         EXPECT_EQ(1, fits(good));

@@ -379,12 +379,14 @@ TEST_F(RepliesTest, EveryOtherReplyAsTheModulesGiveIt) {
     }
 }
 
-// modsim's command line serving until it is stopped: the process, the pipe of its output and
-// the slave device it printed first (none when it refused its arguments and left).
+// modsim's command line serving until it is stopped: the process, the pipe of its output, the
+// slave device it printed first (none when it refused its arguments and left) and that device
+// opened (-1: not).
 struct Served {
     pid_t pid = -1;
     int out = -1;
     std::string slave;
+    int fd = -1;
 };
 
 Served Serve(std::vector<const char*> args) {
@@ -410,12 +412,14 @@ Served Serve(std::vector<const char*> args) {
     pollfd p = {s.out, POLLIN, 0};
     while (s.pid > 0 && poll(&p, 1, 10000) > 0 && read(s.out, &c, 1) == 1 && c != '\n')
         s.slave += c;
+    if (!s.slave.empty()) s.fd = open(s.slave.c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK);
     return s;
 }
 
 // Stops it; its exit status, -1 when it did not exit.
 int Stop(Served& s) {
     if (s.pid <= 0) return -1;
+    if (s.fd >= 0) close(s.fd);
     kill(s.pid, SIGTERM);
     int status = 0;
     waitpid(s.pid, &status, 0);
@@ -434,11 +438,9 @@ std::string Ask(int fd, const std::string& line) {
 TEST(ModsimCommandLine, NameGivesTheModuleItsOwnName) {
     Served s = Serve({"--instant", "--module", "3:7011", "--name", "3=7011D", "--quiet"});
     ASSERT_GT(s.pid, 0);
-    int fd = open(s.slave.c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK);
-    EXPECT_GE(fd, 0) << "\"" << s.slave << "\"";
-    if (fd >= 0) {
-        EXPECT_EQ(Ask(fd, "$03M"), "!037011D\r");
-        close(fd);
+    EXPECT_GE(s.fd, 0) << "\"" << s.slave << "\"";
+    if (s.fd >= 0) {
+        EXPECT_EQ(Ask(s.fd, "$03M"), "!037011D\r");
     }
     EXPECT_EQ(0, Stop(s));
 
@@ -454,16 +456,14 @@ TEST(ModsimCommandLine, NameGivesTheModuleItsOwnName) {
 TEST(ModsimCommandLine, W4GivesACounterWidthsOfFourDigits) {
     Served s = Serve({"--instant", "--module", "0x30:6080:w4", "--module", "1:6080", "--quiet"});
     ASSERT_GT(s.pid, 0);
-    int fd = open(s.slave.c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK);
-    EXPECT_GE(fd, 0) << "\"" << s.slave << "\"";
-    if (fd >= 0) {
-        EXPECT_EQ(Ask(fd, "$300L"), "!300004\r");
-        EXPECT_EQ(Ask(fd, "$300L00010"), "?30\r");
-        EXPECT_EQ(Ask(fd, "$300L0010"), "!30\r");
-        EXPECT_EQ(Ask(fd, "$300L"), "!300010\r");
-        EXPECT_EQ(Ask(fd, "$010L"), "!0100004\r");
-        EXPECT_EQ(Ask(fd, "$010L0010"), "?01\r");
-        close(fd);
+    EXPECT_GE(s.fd, 0) << "\"" << s.slave << "\"";
+    if (s.fd >= 0) {
+        EXPECT_EQ(Ask(s.fd, "$300L"), "!300004\r");
+        EXPECT_EQ(Ask(s.fd, "$300L00010"), "?30\r");
+        EXPECT_EQ(Ask(s.fd, "$300L0010"), "!30\r");
+        EXPECT_EQ(Ask(s.fd, "$300L"), "!300010\r");
+        EXPECT_EQ(Ask(s.fd, "$010L"), "!0100004\r");
+        EXPECT_EQ(Ask(s.fd, "$010L0010"), "?01\r");
     }
     EXPECT_EQ(0, Stop(s));
 }
