@@ -345,6 +345,7 @@ int AlarmInputConfigure(ModuleRecord* module, const TemplateType* type, int) {
     }
     if (!ConfigureLimit(alarm, module, range, 'H', p->Alarm_High)) return 0;
     if (!ConfigureLimit(alarm, module, range, 'L', p->Alarm_Low)) return 0;
+    // A latched alarm cleared; cleared once more, it is as clear.
     snprintf(text, sizeof text, "@%02XCA", a);
     return Send(alarm, module, text, REPLY_ACK, 0);
 }
@@ -385,7 +386,8 @@ int AlarmInputFinish(ModuleRecord* module, const TemplateType* type, int model) 
     int checksum = RuntimeOf(module)->Frame.Uses_Checksum;
     const int a = p->Module_Address & 0xFF;
     char text[TEMPLATE_QUERY_SIZE];
-    // The counter starts from 0.
+    // The counter starts from 0. Cleared twice (its acknowledgement lost
+    // once), it still starts from 0: nothing reads it before the run.
     if (p->Channel_Mask & kCounterBit) {
         snprintf(text, sizeof text, "@%02XCE", a);
         if (!Send(alarm, module, text, REPLY_ACK, 0)) return 0;

@@ -4,11 +4,11 @@
 #include "host/host.h"
 #include "serial/replies.h"
 #include "serial/sercomm.h"
+#include "serial/startquery.h"
 
 #include "resource.h"
 
 #include <stdio.h>
-#include <stdlib.h>
 #include <string.h>
 
 namespace {
@@ -31,34 +31,15 @@ void LoadText(UINT id, char* buffer, int size) {
     if (LoadStringA(hInstDriver, id, buffer, size) <= 0) buffer[0] = 0;
 }
 
-// One blocking query of a fresh copy of the command.
-int Query(int port, const char* command, char* buffer, int size, int checksum) {
-    snprintf(buffer, static_cast<size_t>(size), "%s", command);
-    return QueryCom(port, buffer, size, checksum, 0);
-}
-
-// A reply that names another module than the one at `address`.
-int OtherModule(const char* reply, int address) {
-    BYTE named = 0;
-    return (reply[0] == '!' || reply[0] == '?') &&
-           ParseHexByteAt(reply, strlen(reply), 1, &named) && named != address;
-}
-
-// A query of the probe: COM_OK for the module's configuration ("!AATTCCFF")
-// or its refusal ("?AA"), COM_TIMEOUT when no whole line came, COM_FAILED for
-// anything else. Notes in *unreadable a line of this module that came but
-// could not be read: cut short or otherwise out of form, too long for the
-// buffer (what came of it is left there), with a wrong checksum. Another
-// module's answer is none from this one.
-int ProbeQuery(int port, int address, const char* command, char* reply, int size, int checksum,
-               int* unreadable) {
-    int result = Query(port, command, reply, size, checksum);
-    if (ReplyAnswers(command, reply, result, REPLY_CONFIGURATION, -1) ||
-        ReplyAnswers(command, reply, result, REPLY_REFUSED, -1))
-        return COM_OK;
-    if (result == COM_TIMEOUT) return COM_TIMEOUT;
-    if (!OtherModule(reply, address) && (result != COM_FAILED || reply[0] != 0)) *unreadable = 1;
-    return COM_FAILED;
+// What a module's name says of its model: the number its digits begin
+// with, read from its first five characters ("!0B7017-1" is a 7017,
+// "!0A12AB" a 12, "!01123456" a 12345), 0 for a name that begins with no
+// digit ("!01TANK1", "!01T7017").
+int ModelOfName(const char* reply) {
+    int model = 0;
+    for (int i = 3; i < 8 && reply[i] >= '0' && reply[i] <= '9'; i++)
+        model = model * 10 + (reply[i] - '0');
+    return model;
 }
 
 } // namespace
@@ -75,15 +56,18 @@ int ProbeChecksum(int port, int address) {
     char command[8];
     snprintf(command, sizeof command, "$%02X2", address & 0xFF);
     char reply[20];
-    int unreadable = 0;
-    int result = ProbeQuery(port, address, command, reply, sizeof reply, 0, &unreadable);
-    if (result != COM_OK)
-        result = ProbeQuery(port, address, command, reply, sizeof reply, 0, &unreadable);
-    if (result == COM_OK && reply[0] != '?') return PROBE_PLAIN;
-    result = ProbeQuery(port, address, command, reply, sizeof reply, 1, &unreadable);
-    if (result != COM_OK)
-        result = ProbeQuery(port, address, command, reply, sizeof reply, 1, &unreadable);
-    if (result == COM_OK) return PROBE_CHECKSUMS;
+    // The configuration ("!AATTCCFF") or the refusal ("?AA") of a module
+    // that takes no command without its checksum.
+    static const int kinds[] = {REPLY_CONFIGURATION, REPLY_REFUSED};
+    StartQueryLog plain;
+    if (StartQuery(port, command, reply, sizeof reply, 0, 0, kinds, 2, -1, &plain) == 0)
+        return PROBE_PLAIN;
+    StartQueryLog summed;
+    if (StartQuery(port, command, reply, sizeof reply, 1, 0, kinds, 2, -1, &summed) >= 0)
+        return PROBE_CHECKSUMS;
+    // A line of this module that came but could not be read; another
+    // module's answer is none from this one.
+    int unreadable = plain.broken + plain.otherKind + summed.broken + summed.otherKind;
     return unreadable ? PROBE_UNREADABLE : PROBE_NO_REPLY;
 }
 
@@ -91,19 +75,18 @@ int ReadModuleName(int port, int address, int checksum) {
     char command[8];
     snprintf(command, sizeof command, "$%02XM", address & 0xFF);
     char reply[30];
-    int result = Query(port, command, reply, sizeof reply, checksum);
-    // The module's name: the model number its digits begin with ("!037011D"
-    // is a 7011), 0 for a name that begins with no digit.
-    if (ReplyAnswers(command, reply, result, REPLY_MODEL, -1)) return atoi(reply + 3);
-    // A module that names no model: it does not answer, refuses the command
-    // ("?AA") or answers with a line of another kind than a '!' reply.
-    if (result == COM_TIMEOUT && reply[0] == 0) return 0;
-    if (ReplyAnswers(command, reply, result, REPLY_REFUSED, -1)) return 0;
-    if (result == COM_OK && reply[0] != '!' && reply[0] != '?') return 0;
-    // Anything else came, but is no clean reply of this module: a '!' reply
-    // cut short, of another module or of another question, a wrong
-    // checksum, a line too long or never ended.
-    return -1;
+    static const int kinds[] = {REPLY_MODEL, REPLY_REFUSED};
+    StartQueryLog log;
+    int form = StartQuery(port, command, reply, sizeof reply, checksum, 0, kinds, 2, -1, &log);
+    if (form == 0) return ModelOfName(reply);
+    // It refuses the command: a module that names no model.
+    if (form == 1) return 0;
+    // Silent, or answering with lines of another kind than a '!' reply: it
+    // names no model either. Anything else came, but gave no name to be
+    // sure of: a '!' reply cut short, of another module or another question,
+    // a wrong checksum, a line too long or never ended, names that disagree.
+    if (log.broken + log.foreign + log.unwritten + log.unconfirmed > 0) return -1;
+    return 0;
 }
 
 int ModelAccepted(const int* models, int count, int model) {

@@ -38,9 +38,11 @@ int WatchdogCommand(const TemplateType* type, ModuleRecord* module, int checksum
 
 // A 6000-series module's time base: "$AAF", answered with "!AA" and the
 // firmware; its fifth character '1' means units of 53 ms, anything else units
-// of 100 ms. *code gets the time-out code for `seconds`; 0 when the query
-// failed or its reply has not that form (the start then fails: no time-out
-// is sent in units the module may not count in).
+// of 100 ms. The firmware is free in length ("!01A1.0" with a character
+// dropped is "!011.0"), so it is taken only from two replies that agree
+// (StartQuery). *code gets the time-out code for `seconds`; 0 when no
+// firmware was taken (the start then fails: no time-out is sent in units
+// the module may not count in).
 int Watchdog6000Code(const TemplateType* type, ModuleRecord* module, int checksum, int address,
                      int seconds, int* code);
 

@@ -245,6 +245,8 @@ void MultiTaskStart(MultiTaskState* st, int inputMask) {
 int MultiTaskResetCounter(const MultiTaskType* type, ModuleRecord* master) {
     ModuleRecord* block = MultiBlockServing(type->multi, master, MULTI_DIGITAL_INPUT);
     if (!block || !(*TemplateMask(block, Frame(type)) & 2)) return 1;
+    // Cleared twice (its acknowledgement lost once), the counter still
+    // starts from 0: nothing reads it before the run.
     char text[TEMPLATE_QUERY_SIZE];
     snprintf(text, sizeof text, "@%02XCE", *TemplateAddress(master, Frame(type)) & 0xFF);
     return TemplateSendAndExpect(Frame(type), master, text, REPLY_ACK,

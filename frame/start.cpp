@@ -15,6 +15,7 @@
 #include "serial/replies.h"
 #include "serial/scan.h"
 #include "serial/sercomm.h"
+#include "serial/startquery.h"
 #include "serial/watchdog.h"
 
 #include <stdio.h>
@@ -81,13 +82,13 @@ int TemplateModelAccepted(const TemplateType* type, int model) {
 int TemplateQuery(const TemplateType* type, ModuleRecord* module, char* text, int kind, int channel,
                   int checksum, int waitMs) {
     int port = TemplateCom(module, type)->Port_Number;
-    char command[TEMPLATE_QUERY_SIZE];
-    snprintf(command, sizeof command, "%s", text);
-    int result = QueryCom(port, text, TEMPLATE_QUERY_SIZE, checksum, waitMs);
     // A reply with a wrong checksum, a partial line, one of another module,
     // one cut short or with a character more, or none at all is no answer,
-    // whatever its first character.
-    int ok = ReplyAnswers(command, text, result, kind, channel);
+    // whatever its first character: it is asked once more, and the second
+    // such reply is the failure.
+    const int kinds[] = {kind};
+    int ok = StartQuery(port, text, text, TEMPLATE_QUERY_SIZE, checksum, waitMs, kinds, 1, channel,
+                        nullptr) == 0;
     if (type->traceReplies) {
         char trace[TEMPLATE_QUERY_SIZE + 32];
         snprintf(trace, sizeof trace, "ProcessCommand: %.*s\n", TEMPLATE_QUERY_SIZE - 1, text);

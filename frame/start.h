@@ -76,8 +76,9 @@ int TemplateStartFailed(ModuleRecord* module, UINT textId, int stop);
 // (TEMPLATE_QUERY_SIZE bytes). 1 when a whole, clean reply came with the form
 // of `kind` (REPLY_* or SCAN_*, serial/replies.h), from the module the
 // command addressed and, where the form names one, about `channel` (-1:
-// none); else 0, and nothing is shown: for a read that only decides whether
-// a setting is written, which a reply without its form then has written.
+// none), asked once more when the first was refused (StartQuery); else 0,
+// and nothing is shown: for a read that only decides whether a setting is
+// written, which a reply without its form then has written.
 int TemplateQuery(const TemplateType* type, ModuleRecord* module, char* text, int kind, int channel,
                   int checksum, int waitMs);
 // The same for a step that needs its reply: a reply without its form stops

@@ -105,16 +105,14 @@ const ReplyFormRow kForms[] = {
     {REPLY_REFUSED,              ALWAYS,         "?AA"},
     // A module's name is free in length: its model number, four or five
     // digits, often with letters behind it ("7018", "87017", "7011D",
-    // "8017SC"), or a name the user gave it that begins with no digit. Fewer
-    // digits are a number cut short; six in a row are no model but a copy of
-    // the configuration's "!AATTCCFF" in decimal digits. Free in length, a
-    // name with a character lost is still a name: a five-digit model with a
-    // digit lost reads as a four-digit number, which the start's model check
-    // takes or refuses as any name. The firmware is free in length too, two
-    // printable characters or more. An alarm limit is a sign and six
+    // "8017SC"), or any name of printable characters the user gave it
+    // ("TANK1", "7017-1"). The firmware is free in length too, two printable
+    // characters or more. No form tells one of these with a character lost
+    // from another real one: what they decide is taken only from two replies
+    // that agree (ReplyFreeLength). An alarm limit is a sign and six
     // characters, as a reading: a limit cut short is no limit, never a
     // rounder one.
-    {REPLY_MODEL,                ALWAYS,         "!AA(dddd[d][x[{c}]]|x[{c}])"},
+    {REPLY_MODEL,                ALWAYS,         "!AAp[{p}]"},
     {REPLY_FIRMWARE,             ALWAYS,         "!AAcc[{c}]"},
     {REPLY_ALARM_LIMIT,          ALWAYS,         "!AAsnnnnnn"},
 };
@@ -141,7 +139,7 @@ int Fits(char c, char element, int* points) {
     case 'h': return (c >= '0' && c <= '9') || (c >= 'A' && c <= 'F');
     case 'd': return c >= '0' && c <= '9';
     case 'c': return c > ' ' && c < 0x7F;
-    case 'x': return c > ' ' && c < 0x7F && !(c >= '0' && c <= '9') && c != '+' && c != '-';
+    case 'p': return c >= ' ' && c < 0x7F;
     case 's':
         if (c != '+' && c != '-') return 0;
         *points = 0;
@@ -248,6 +246,10 @@ int Match(const char** at, const char* form, const char* end, const Named* named
 }
 
 } // namespace
+
+int ReplyFreeLength(int kind) {
+    return kind == REPLY_MODEL || kind == REPLY_FIRMWARE;
+}
 
 int CounterWidthDigits() {
     return FAMILY_XX01 || FAMILY_XX03 || FAMILY_XX06 || FAMILY_TELV ? 5 : 4;

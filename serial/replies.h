@@ -8,7 +8,7 @@
 //   N     the channel the request named, one upper-case hexadecimal digit
 //   h     an upper-case hexadecimal digit
 //   c     a printable character other than the blank
-//   x     a printable character other than the blank, a digit or a sign
+//   p     a printable character, the blank among them
 //   d     a decimal digit
 //   s     a sign, '+' or '-'
 //   n     a decimal digit or the decimal point ('.', ',' or the host's
@@ -66,6 +66,10 @@ int ReplyAddressOfCommand(const char* command);
 // Every reply a start, the module test or a host action reads is taken
 // through this check before any of it is used.
 int ReplyAnswers(const char* command, const char* reply, int result, int kind, int channel);
+// 1 for a kind whose reply is free in length (a module's name, its
+// firmware): a character lost on the line leaves a reply of the same form,
+// so one such reply alone decides nothing.
+int ReplyFreeLength(int kind);
 // The digits of a counter module's minimum signal widths in the family the
 // plug-in serves: five in the families "XX01", "XX03", "XX06" and "TELV",
 // four in the others. The start writes a width in as many ("$AA0L00100",

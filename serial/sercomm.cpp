@@ -38,6 +38,9 @@ int tooSoonInARow[MAX_COM_PORTS + 1];
 char accumulators[MAX_COM_PORTS + 1][COM_REPLY_SIZE];
 int accumulatedBytes[MAX_COM_PORTS + 1];
 
+// When a blocking query last wrote to the port or heard a byte from it.
+FineTime lastHeard[MAX_COM_PORTS + 1];
+
 int ValidPort(int port) {
     return port >= 1 && port <= MAX_COM_PORTS;
 }
@@ -482,6 +485,7 @@ int QueryCom(int port, char* buffer, int maxlen, int checksum, int waitMs) {
         buffer[0] = 0;
         return COM_FAILED;
     }
+    lastHeard[port] = FineNow();
     // From here the buffer holds the reply as far as it has come, terminated:
     // never the command text, never an unterminated line.
     buffer[0] = 0;
@@ -499,6 +503,7 @@ int QueryCom(int port, char* buffer, int maxlen, int checksum, int waitMs) {
         for (DWORD i = 0; i < status.cbInQue; i++) {
             char c;
             if (ComHandleRead(h, &c, 1) != 1) break;
+            lastHeard[port] = FineNow();
             if (c == '\r') {
                 buffer[stored] = 0;
                 if (MonitorIsOn()) MonitorLogLine(port, 0, buffer);
@@ -520,5 +525,26 @@ int QueryCom(int port, char* buffer, int maxlen, int checksum, int waitMs) {
             return COM_TIMEOUT;
         }
         if (status.cbInQue == 0) Sleep(1);
+    }
+}
+
+int ComAwaitQuiet(int port, FineTime quiet) {
+    if (!IsOpen(port)) return 0;
+    HANDLE h = portHandle[port];
+    accumulatedBytes[port] = 0;
+    FineTime begun = FineNow();
+    for (;;) {
+        COMSTAT status;
+        ComHandleErrors(h, &status);
+        if (status.cbInQue > 0) {
+            char dropped[COM_REPLY_SIZE];
+            DWORD wanted = status.cbInQue < sizeof dropped ? status.cbInQue : sizeof dropped;
+            if (ComHandleRead(h, dropped, static_cast<int>(wanted)) > 0)
+                lastHeard[port] = FineNow();
+        }
+        if (FineSince(&lastHeard[port]) >= quiet) return 1;
+        // A line that never falls silent is given up after a reply's time-out.
+        if (FinePassed(&begun, COM_QUERY_TIMEOUT_MS * FINE_PER_MS)) return 0;
+        Sleep(1);
     }
 }

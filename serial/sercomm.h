@@ -89,6 +89,12 @@ int WriteCom(int port, const char* text, int checksum);
 int ReadCom(int port, char* reply, int maxlen, int checksum);
 // Drops what the port holds, writes the command and waits for its reply.
 int QueryCom(int port, char* buffer, int maxlen, int checksum, int waitMs);
+// Before a blocking query is asked once more: drops whatever the port holds
+// or still brings until the line has been quiet for `quiet` microseconds
+// since the last query's write or its last byte, so nothing of a broken
+// line joins the next reply. A line quiet that long already costs no wait.
+// 0 when the line never fell quiet within a reply's time-out.
+int ComAwaitQuiet(int port, FineTime quiet);
 // Before a request: forgets the part of a reply ReadCom holds and whatever is
 // queued on the port, so nothing that came before is taken for its reply.
 void ComDiscardReply(int port);

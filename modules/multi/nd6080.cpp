@@ -201,8 +201,7 @@ int Checksum(ModuleRecord* module) {
 // whatever the module answers.
 int Send(ModuleRecord* module, char* text, int strict, int waitMs = 0) {
     if (FAMILY_XX01 && !strict) {
-        QueryCom(ParamOf(module)->Com.Port_Number, text, TEMPLATE_QUERY_SIZE, Checksum(module),
-                 waitMs);
+        TemplateQuery(&type, module, text, REPLY_ACK, -1, Checksum(module), waitMs);
         return 1;
     }
     return TemplateSendAndExpect(&type, module, text, REPLY_ACK, Checksum(module), waitMs);
@@ -314,6 +313,9 @@ int Configure(ModuleRecord* module, const TemplateType*, int) {
             !Command(module, text, 1, "@%02XP%1X%08lX", a, i,
                      static_cast<unsigned long>(p->Counter_Value[i])))
             return 0;
+        // Loaded twice (its acknowledgement lost once), the counter holds
+        // the preset and what it counted since the last load, as loaded once
+        // a moment later: the counters are stopped and started below.
         if (!Command(module, text, 1, "$%02X6%1X", a, i)) return 0;
     }
     for (int i = 0; i < 2; i++) {

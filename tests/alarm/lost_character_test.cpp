@@ -5,8 +5,9 @@
 // line without checksums nothing else tells such a reply from a good one,
 // yet it is never a value and never a setting the module is taken to hold:
 // in the run the request is asked once more, and every slot of the block
-// and of a healthy block beside it has its true value; at the start the
-// setting is written, so the module holds the block's value afterwards.
+// and of a healthy block beside it has its true value; at the start, where
+// the read and its repeat both come broken, the setting is written, so the
+// module holds the block's value afterwards.
 #include "alarm_fixture.h"
 #include "experiment_run.h"
 
@@ -164,6 +165,9 @@ TEST_P(LostCharacter, IsNeverAValueNorASettingTheModuleHolds) {
     if (c.reply.broken) {
         modsim::Fault f = c.reply.fault;
         f.match = c.command;
+        // A start's read is broken on every ask, the first and its repeat:
+        // the start learns nothing of the module's setting.
+        if (c.next) f.times = modsim::kAlways;
         ASSERT_EQ(1, bus.InjectFault(c.address, f));
     }
     bus.ClearLog();
@@ -188,8 +192,15 @@ TEST_P(LostCharacter, IsNeverAValueNorASettingTheModuleHolds) {
         size_t at = 0;
         while (at < log.size() && log[at].line != c.command)
             at++;
-        ASSERT_LT(at + 1, log.size());
-        EXPECT_EQ(c.next, log[at + 1].line) << "after the reply " << log[at].reply;
+        // A broken reply is asked for once more, and broken again.
+        const size_t asks = c.reply.broken ? 2 : 1;
+        for (size_t i = 0; i < asks; i++) {
+            ASSERT_LT(at + i, log.size());
+            EXPECT_EQ(c.command, log[at + i].line);
+            EXPECT_EQ(c.sent, log[at + i].reply);
+        }
+        ASSERT_LT(at + asks, log.size());
+        EXPECT_EQ(c.next, log[at + asks].line) << "after the reply " << log[at].reply;
         for (int a : addresses) {
             modsim::Module m = ModuleAt(a);
             const unsigned* held = Held(m, c.setting);

@@ -46,7 +46,7 @@ TEST_F(AlarmInput, TheStartWritesOnlyWhatDiffersAndTheWatchdogByModelAndFamily) 
          "Telvio.so", kND6011, "6011", 0x0E, '0', 0.0, 0.0,
          5, 1, 1, 2.0, -1.0, 0x1F, 1, 0x0103,
          {"~011", "$012", "%0101050600", "@01DI", "@01EAL", "@01RH", "@01HI+2.0000", "@01RL",
-          "@01LO-1.0000", "@01CA", "@01CE", "$01F", "~01217103"}},
+          "@01LO-1.0000", "@01CA", "@01CE", "$01F", "$01F", "~01217103"}},
         {"TELV, 7011: everything matches within the tolerance, watchdog off",
          "Telvio.so", kND6011, "7011", 5, '1', 2.50001, -1.5,
          5, 1, 0, 2.5, -1.5, 0x01, 0, 0,

@@ -44,7 +44,7 @@ TEST_F(Counter, TheCounterStartWritesOnlyWhatDiffers) {
              p->Mess.Watchdog_Value = 0x02;
          },
          {"$012", "$01B", "$01A", "$014", "$010L", "$010L0100", "$010H", "$011L", "$011H", "@01DA0",
-          "@01DA1", "$01F", "~01217102", "$01500", "$01501", "$01510"}},
+          "@01DA1", "$01F", "$01F", "~01217102", "$01500", "$01501", "$01510"}},
         {"TELV, 6080 in frequency mode with the one-second gate: no watchdog",
          "Telvio.so",
          "6080",

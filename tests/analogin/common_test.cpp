@@ -49,7 +49,9 @@ TEST_P(AnalogInputType, AnotherModelIsRefused) {
     ASSERT_NE(nullptr, LastWarning());
     EXPECT_EQ(kWrongModule, LastWarning()->text);
     EXPECT_TRUE(Writes(1).empty()) << Strip(Writes(1));
-    EXPECT_EQ(2u, Wire().size()) << Strip(Wire());
+    // The probe and the name, asked twice: no reply of free length decides
+    // alone.
+    EXPECT_EQ(3u, Wire().size()) << Strip(Wire());
     Stop(b);
 }
 

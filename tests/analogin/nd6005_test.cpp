@@ -110,8 +110,8 @@ TEST_F(ND6005, AModuleWithTheTypesGetsItsSettingsButNoType) {
     hostsim::Block* b = NewBlock(kMenu, 0x01);
     ASSERT_NE(nullptr, b);
     ASSERT_EQ(1, Start(b));
-    EXPECT_EQ((std::vector<std::string>{"$012", "$01M", "%0101000600", "~01DC", "$01501", "$018C0",
-                                        "@01DHC0", "@01DLC0"}),
+    EXPECT_EQ((std::vector<std::string>{"$012", "$01M", "$01M", "%0101000600", "~01DC", "$01501",
+                                        "$018C0", "@01DHC0", "@01DLC0"}),
               Wire());
     modsim::Module m = ModuleAt(1);
     EXPECT_EQ(0, m.fahrenheit);

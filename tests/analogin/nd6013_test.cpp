@@ -47,7 +47,7 @@ TEST_F(ND6013, AModuleWithTheSensorIsOnlyRead) {
     ASSERT_NE(nullptr, b);
     P(b)->RTD_Type = 0x23;
     ASSERT_EQ(1, Start(b));
-    EXPECT_EQ((std::vector<std::string>{"$012", "$01M", "$012"}), Wire());
+    EXPECT_EQ((std::vector<std::string>{"$012", "$01M", "$01M", "$012"}), Wire());
     EXPECT_TRUE(Writes(1).empty());
     Stop(b);
 }
@@ -58,7 +58,7 @@ TEST_F(ND6013, AModuleWithAnotherSensorGetsTheBlocksOne) {
     ASSERT_NE(nullptr, b);
     P(b)->RTD_Type = 0x29;
     ASSERT_EQ(1, Start(b));
-    EXPECT_EQ((std::vector<std::string>{"$012", "$01M", "$012", "%0101290600"}), Wire());
+    EXPECT_EQ((std::vector<std::string>{"$012", "$01M", "$01M", "$012", "%0101290600"}), Wire());
     EXPECT_EQ(0x29, ModuleAt(1).typeCode);
     Stop(b);
 }

@@ -59,7 +59,7 @@ TEST_F(ND6015, ChannelsWithTheirSensorsAreOnlyRead) {
     P(b)->RTD_Type[5] = 0x21;
     P(b)->RTD_Type[3] = 0x7F; // not in use: never looked at
     ASSERT_EQ(1, Start(b));
-    EXPECT_EQ((std::vector<std::string>{"$012", "$01M", "%0101000600", "$018C2", "$018C5"}),
+    EXPECT_EQ((std::vector<std::string>{"$012", "$01M", "$01M", "%0101000600", "$018C2", "$018C5"}),
               Wire());
     EXPECT_EQ((std::vector<std::string>{"%0101000600"}), Writes(1));
     Stop(b);
@@ -72,9 +72,9 @@ TEST_F(ND6015, AChannelWithAnotherSensorGetsTheBlocksOne) {
     P(b)->RTD_Type[2] = 0x20;
     P(b)->RTD_Type[5] = 0x2D;
     ASSERT_EQ(1, Start(b));
-    EXPECT_EQ(
-        (std::vector<std::string>{"$012", "$01M", "%0101000600", "$018C2", "$018C5", "$017C5R2D"}),
-        Wire());
+    EXPECT_EQ((std::vector<std::string>{"$012", "$01M", "$01M", "%0101000600", "$018C2", "$018C5",
+                                        "$017C5R2D"}),
+              Wire());
     modsim::Module m = ModuleAt(1);
     EXPECT_EQ(0x2D, m.channelTypes[5]);
     EXPECT_EQ(0x20, m.channelTypes[2]);

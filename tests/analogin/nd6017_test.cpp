@@ -49,7 +49,7 @@ TEST_F(ND6017, AModuleSetUpAlreadyIsOnlyRead) {
     ASSERT_NE(nullptr, b);
     P(b)->Range = 11;
     ASSERT_EQ(1, Start(b));
-    EXPECT_EQ((std::vector<std::string>{"$012", "$01M", "$012", "$016"}), Wire());
+    EXPECT_EQ((std::vector<std::string>{"$012", "$01M", "$01M", "$012", "$016"}), Wire());
     EXPECT_TRUE(Writes(1).empty());
     Stop(b);
 }
@@ -66,8 +66,9 @@ TEST_F(ND6017, AModuleSetUpOtherwiseGetsTheRangeAndEveryChannel) {
     ASSERT_NE(nullptr, b);
     P(b)->Range = 12;
     ASSERT_EQ(1, Start(b));
-    EXPECT_EQ((std::vector<std::string>{"$012", "$01M", "$012", "%01010C0600", "$016", "$015FF"}),
-              Wire());
+    EXPECT_EQ(
+        (std::vector<std::string>{"$012", "$01M", "$01M", "$012", "%01010C0600", "$016", "$015FF"}),
+        Wire());
     modsim::Module m = ModuleAt(1);
     EXPECT_EQ(0x0C, m.typeCode);
     EXPECT_EQ(0xFFu, m.channelEnable);

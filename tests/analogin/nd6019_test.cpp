@@ -96,8 +96,8 @@ TEST_F(ND6019, ChannelsWithTheirTypesAreOnlyRead) {
         P(b)->TC_Type[c] = types[c];
     P(b)->TC_Type[1] = 99; // not in use
     ASSERT_EQ(1, Start(b));
-    EXPECT_EQ((std::vector<std::string>{"$012", "$01M", "$018C0", "$018C2", "$018C3", "$018C4",
-                                        "$018C5"}),
+    EXPECT_EQ((std::vector<std::string>{"$012", "$01M", "$01M", "$018C0", "$018C2", "$018C3",
+                                        "$018C4", "$018C5"}),
               Wire());
     EXPECT_TRUE(Writes(1).empty());
     Stop(b);

@@ -45,12 +45,12 @@ TEST_F(ND6033, TheSensorIsWrittenWhereItDiffers) {
     ASSERT_NE(nullptr, b);
     P(b)->RTD_Type = 0x20;
     ASSERT_EQ(1, Start(b));
-    EXPECT_EQ((std::vector<std::string>{"$012", "$01M", "$012"}), Wire());
+    EXPECT_EQ((std::vector<std::string>{"$012", "$01M", "$01M", "$012"}), Wire());
     Stop(b);
     P(b)->RTD_Type = 0x2A;
     bus.ClearLog();
     ASSERT_EQ(1, Start(b));
-    EXPECT_EQ((std::vector<std::string>{"$012", "$01M", "$012", "%01012A0600"}), Wire());
+    EXPECT_EQ((std::vector<std::string>{"$012", "$01M", "$01M", "$012", "%01012A0600"}), Wire());
     Stop(b);
     EXPECT_EQ(1, TakesLayout(b, 3, 0));
     EXPECT_EQ(0, TakesLayout(b, 4, 0));

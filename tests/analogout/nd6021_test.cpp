@@ -54,19 +54,19 @@ TEST_F(ND6021, TheStartConfiguresTheModuleAndItsWatchdogByModelAndFamily) {
         // clang-format off
         {"TELV 6021: the range differs, the 6000 form in units of 53 ms",
          "Telvio.so", "6021", 0, 0x32, 0, 0, 1, 6, 12.0f,
-         {"~011", "$012", "%0101300600", "$01F", "~012171999"}, 1},
+         {"~011", "$012", "%0101300600", "$01F", "$01F", "~012171999"}, 1},
         {"default family, units of 100 ms",
          "Plug.so", nullptr, 0, 0x30, 0, 0, 1, 6, 12.0f,
-         {"$012", "$01F", "~01213C999"}, 1},
+         {"$012", "$01F", "$01F", "~01213C999"}, 1},
         {"the configuration matches; the watchdog off",
          "Plug.so", "6021", 0, 0x32, 2, 0, 0, 6, 3.0f,
          {"$012", "~012000000"}, 0},
         {"4 to 20 mA: the safety value over 20 mA as in 0 to 20 mA",
          "Plug.so", "6021", 0, 0x30, 1, 0, 1, 6, 12.0f,
-         {"$012", "%0101310600", "$01F", "~012171999"}, 1},
+         {"$012", "%0101310600", "$01F", "$01F", "~012171999"}, 1},
         {"0 to 10 V: the safety value over 10 V",
          "Plug.so", "6021", 0, 0x32, 2, 0, 1, 2, 2.5f,
-         {"$012", "$01F", "~0121253FF"}, 1},
+         {"$012", "$01F", "$01F", "~0121253FF"}, 1},
         {"slew rate 3 with checksums",
          "Plug.so", "6021", 1, 0x32, 2, 3, 0, 6, 0.0f,
          {"$012", "%010132064C", "~012000000"}, 0},
@@ -84,7 +84,7 @@ TEST_F(ND6021, TheStartConfiguresTheModuleAndItsWatchdogByModelAndFamily) {
          {"$012"}, 0},
         {"a watchdog time of 0 as saved: the shortest time-out",
          "Plug.so", nullptr, 0, 0x30, 0, 0, 1, 0, 12.0f,
-         {"$012", "$01F", "~012101999"}, 1},
+         {"$012", "$01F", "$01F", "~012101999"}, 1},
         // clang-format on
     };
     for (const Case& c : cases) {
@@ -111,7 +111,7 @@ TEST_F(ND6021, TheStartConfiguresTheModuleAndItsWatchdogByModelAndFamily) {
         p->Mess.Watchdog_Time = 9;
         bus.ClearLog();
         EXPECT_EQ(1, Start(b)) << LastWarningText();
-        EXPECT_EQ(c.lines, After("$01M", c.checksum));
+        EXPECT_EQ(c.lines, AfterModel(1, c.checksum));
         modsim::Module m = ModuleAt(1);
         EXPECT_EQ(0x30 + c.range, m.typeCode);
         EXPECT_EQ(c.enabled, m.watchdog.enabled);
@@ -188,9 +188,10 @@ TEST_F(ND6021, SettingsBeyondTheDialogAreKeptAndBoundedWhereTheyAreSent) {
     EXPECT_EQ(1, Start(b)) << LastWarningText();
     // Slew rates 11 and 0 (data formats 0x2C and 0x00); the safety values 0
     // and 10, the range's bounds.
-    EXPECT_EQ((Lines{"~011", "$012", "%010130062C", "$022", "$02M", "~021", "$022", "%0202320600",
-                     "#0100.000", "~015", "~013114", "#0210.000", "~025", "~023114"}),
-              After("$01M"));
+    EXPECT_EQ(
+        (Lines{"~011", "$012", "%010130062C", "$022", "$02M", "$02M", "~021", "$022", "%0202320600",
+               "#0100.000", "~015", "~013114", "#0210.000", "~025", "~023114"}),
+        AfterModel());
     Stop(b);
     EXPECT_EQ(40, p->Slew_Rate[0]);
     EXPECT_TRUE(std::isnan(p->Watchdog_Value[0]));
@@ -216,7 +217,9 @@ TEST_F(ND6021, EachModulesWatchdogFollowsItsOwnModel) {
         ASSERT_EQ(1, Start(b)) << LastWarningText();
         const char* six = order ? "$02F" : "$01F";
         Lines f = Starting("$0");
-        EXPECT_EQ(1, std::count(f.begin(), f.end(), six));
+        // The time base of the 6000 module alone, from two firmware replies
+        // that agree.
+        EXPECT_EQ(2, std::count(f.begin(), f.end(), six));
         EXPECT_EQ(1u, Starting(order ? "~0221" : "~0121").size());
         EXPECT_EQ(0u, Starting(order ? "~01" : "~02").size());
         EXPECT_EQ(1, ModuleAt(order ? 2 : 1).watchdog.enabled);

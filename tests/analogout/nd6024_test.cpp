@@ -87,16 +87,16 @@ TEST_F(MultiChannel, TheStartConfiguresTheModuleAndItsWatchdogByFamily) {
           "~0152", "#013+00.000", "~0153", "~013114"}, 1, 2},
         {"ND6024 default family: 6000 form with the four codes",
          "Plug.so", kND6024, nullptr, 0x3, 3, 0, 1, 6, {5.0f, -5.0f},
-         {"$012", "$01F", "~01213CBFF401800800"}, 1, 6},
+         {"$012", "$01F", "$01F", "~01213CBFF401800800"}, 1, 6},
         {"ND6024 default family, the watchdog off",
          "Plug.so", kND6024, "6024", 0x1, 3, 0, 0, 6, {},
          {"$012", "~012080800800800800"}, 0, 9},
         {"ND6024 in 0 to 20 mA: the codes over -10 to 10 as in every range",
          "Plug.so", kND6024, nullptr, 0x1, 0, 2, 1, 6, {10.0f},
-         {"$012", "%0101300608", "$01F", "~01213CFFF800800800"}, 1, 6},
+         {"$012", "%0101300608", "$01F", "$01F", "~01213CFFF800800800"}, 1, 6},
         {"ND6024 in 4 to 20 mA, units of 53 ms",
          "Plug.so", kND6024, "6024", 0x1, 1, 0, 1, 6, {10.0f},
-         {"$012", "%0101310600", "$01F", "~012171FFF800800800"}, 1, 6},
+         {"$012", "%0101310600", "$01F", "$01F", "~012171FFF800800800"}, 1, 6},
         {"ND6024 XX01: each channel's output configured, no watchdog",
          "XX01.so", kND6024, "4024", 0x3, 3, 0, 1, 6, {},
          {"$012", "$017C0R32", "$017C1R32"}, 0, 9},
@@ -139,7 +139,7 @@ TEST_F(MultiChannel, TheStartConfiguresTheModuleAndItsWatchdogByFamily) {
         mess->Watchdog_Time = 9;
         bus.ClearLog();
         EXPECT_EQ(1, Start(b)) << LastWarningText();
-        EXPECT_EQ(c.lines, After("$01M"));
+        EXPECT_EQ(c.lines, AfterModel());
         EXPECT_EQ(c.messOn, mess->Watchdog_On);
         EXPECT_EQ(c.messSeconds, mess->Watchdog_Time);
         Stop(b);
@@ -206,7 +206,7 @@ TEST_F(MultiChannel, SettingsBeyondTheDialogAreKeptAndBoundedWhereTheyAreSent) {
                   c.menu == kND6022 ? P22(b)->Slew_Rate[0] : P24(b)->Slew_Rate);
         bus.ClearLog();
         EXPECT_EQ(1, Start(b)) << LastWarningText();
-        EXPECT_EQ(c.lines, After("$01M"));
+        EXPECT_EQ(c.lines, AfterModel());
         Stop(b);
         hostsim::DeleteBlock(b);
         bus.RemoveModule(1);

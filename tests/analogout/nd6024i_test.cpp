@@ -58,7 +58,7 @@ TEST_F(DigitalInputs, EachLineIsDeliveredFromTheModulesDigit) {
         p->Mess.Sample_Distance = 0.5;
         bus.ClearLog();
         ASSERT_EQ(1, Start(b)) << LastWarningText();
-        EXPECT_EQ(Lines({"$012", "$01M"}), Wire());
+        EXPECT_EQ(Lines({"$012", "$01M", "$01M"}), Wire());
         ClockFromZero();
         bus.ClearLog();
         size_t first = hostsim::ReleasedOutputBlocks().size();

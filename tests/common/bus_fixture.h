@@ -320,11 +320,16 @@ class BusTest : public PortFolderTest {
             if (wire[i] == line) return Lines(wire.begin() + static_cast<long>(i) + 1, wire.end());
         return {};
     }
-    // What the module at `address` received after its model query.
-    Lines AfterModel(int address = 1) const {
+    // What the module at `address` received after its model query, whose
+    // name is asked until two replies agree: twice on a clean line.
+    Lines AfterModel(int address = 1, int checksums = 0) const {
         char model[8];
         snprintf(model, sizeof model, "$%02XM", address & 0xFF);
-        return After(model);
+        Lines after = After(model, checksums);
+        size_t asked = 0;
+        while (asked < after.size() && after[asked] == model)
+            asked++;
+        return Lines(after.begin() + static_cast<long>(asked), after.end());
     }
     // The lines from the first one that starts with `head` on.
     Lines WireFrom(const std::string& head) const {
@@ -371,6 +376,20 @@ class BusTest : public PortFolderTest {
     }
 
     // ---- What the user saw ----
+
+    // What the Test button (the control `testButton`) of the block's setup
+    // dialog showed: the text of its message box, "(no message)" for none.
+    static std::string TestButton(hostsim::Block* b, int testButton) {
+        int boxes = WinapiMessageBoxCount();
+        WinapiQueueMessageBoxAnswer(IDOK);
+        WinapiQueueClick(testButton);
+        WinapiQueueCancel();
+        hostsim::SendClassMessage(b, MODMSG_SETUP_DIALOG, 0, 0);
+        if (WinapiMessageBoxCount() != boxes + 1) return "(no message)";
+        WinapiMessageBoxCall box;
+        WinapiMessageBoxAt(boxes, &box);
+        return box.text;
+    }
 
     static const hostsim::Warning* LastWarning() {
         const std::vector<hostsim::Warning>& w = hostsim::Warnings();

@@ -398,7 +398,7 @@ const std::vector<WatchdogType>& WatchdogTypes() {
     static const std::vector<WatchdogType> types = {
         {"ND6050O",
          2959,
-         {{kTelv, "6050", 1, 2, 0x01FF, {"$01F", "~012125FF"}},
+         {{kTelv, "6050", 1, 2, 0x01FF, {"$01F", "$01F", "~012125FF"}},
           {kTelv, "6050", 0, 2, 0x01FF, {"~01200000"}},
           {kTelv, "7050", 1, 13, 0x0005, {"~011", "#010005", "~015S", "~013182"}},
           {kTelv, "7050", 1, 30, 0x0005, {"~011", "#010005", "~015S", "~0131FF"}},
@@ -407,7 +407,7 @@ const std::vector<WatchdogType>& WatchdogTypes() {
           {kXX03, "7050", 1, 13, 0x0005, {"~011", "#010005", "~015S", "~013182"}}}},
         {"ND6055O",
          2997,
-         {{kTelv, "6055", 1, 6, 0x000F, {"$01F", "~0121710F"}},
+         {{kTelv, "6055", 1, 6, 0x000F, {"$01F", "$01F", "~0121710F"}},
           {kTelv, "7055", 1, 6, 0x000F, {"~011", "#01000F", "~015S", "~01313C"}}}},
         {"ND6044O",
          2977,
@@ -415,36 +415,36 @@ const std::vector<WatchdogType>& WatchdogTypes() {
           {kTelv, "6044", 0, 2, 0x00AA, {"~01200000"}}}},
         {"ND6067",
          2981,
-         {{kTelv, "6067", 1, 2, 0x007F, {"$01F", "~0121257F"}},
+         {{kTelv, "6067", 1, 2, 0x007F, {"$01F", "$01F", "~0121257F"}},
           {kTelv, "7067", 1, 2, 0x007F, {"~011", "#01007F", "~015S", "~013114"}},
           {kTelv, "8067", 0, 2, 0x007F, {"~011", "~013000"}}}},
         {"ND6063",
          2971,
          {{kTelv, "7063", 1, 2, 0x0005, {"~011", "#010005", "~015S", "~013114"}},
-          {kDefault, "7063", 1, 2, 0x0005, {"$01F", "~01211405"}},
+          {kDefault, "7063", 1, 2, 0x0005, {"$01F", "$01F", "~01211405"}},
           {kDefault, "6063", 0, 2, 0x0005, {"~01200000"}}}},
         {"ND6042O",
          2979,
          {{kTelv, "7042", 1, 13, 0xFFFF, {"~011", "@011FFF", "~015S", "~013182"}},
           {kXX03, "7042", 1, 13, 0xFFFF, {"~011", "#0100FF", "~015S", "~013182"}},
-          {kTelv, "6042", 1, 2, 0xFFFF, {"$01F", "~012125FF"}}}},
+          {kTelv, "6042", 1, 2, 0xFFFF, {"$01F", "$01F", "~012125FF"}}}},
         {"ND6043O",
          2980,
          {{kTelv, "7043", 1, 13, 0x1234, {"~011", "#010034", "~015S", "~013182"}},
-          {kTelv, "6043", 1, 2, 0x1234, {"$01F", "~01212534"}}}},
+          {kTelv, "6043", 1, 2, 0x1234, {"$01F", "$01F", "~01212534"}}}},
         {"ND6757O",
          2993,
          {{kTelv, "87057", 1, 13, 0x00FF, kNone},
           {kTelv, "7757", 1, 13, 0x00FF, {"~011", "#0100FF", "~015S", "~013182"}},
-          {kTelv, "6757", 1, 2, 0x00FF, {"$01F", "~012125FF"}}}},
+          {kTelv, "6757", 1, 2, 0x00FF, {"$01F", "$01F", "~012125FF"}}}},
         {"ND6056",
          2974,
-         {{kDefault, "6056", 1, 6, 0x00FF, {"$01F", "~01217100FF"}},
+         {{kDefault, "6056", 1, 6, 0x00FF, {"$01F", "$01F", "~01217100FF"}},
           {kDefault, "6056", 0, 6, 0x00FF, {"~0120000000"}},
           {kXX05, "6056", 1, 6, 0x00FF, kNone}}},
         {"ND6060O",
          2962,
-         {{kDefault, "6060", 1, 2, 0x0005, {"$01F", "~01212505"}},
+         {{kDefault, "6060", 1, 2, 0x0005, {"$01F", "$01F", "~01212505"}},
           {kDefault, "6060", 0, 2, 0x0005, {"~01200000"}},
           {kTelv, "7060", 1, 13, 0x0005, {"~011", "~013182", "#010005", "~015S"}},
           {kXX03, "6060", 0, 13, 0x0005, {"~011", "~013000"}},
@@ -514,7 +514,14 @@ TEST_P(OutputWatchdog, AWrongReplyStopsTheExperiment) {
     ASSERT_NE(nullptr, LastWarning());
     EXPECT_EQ("Relays", LastWarning()->caption);
     EXPECT_EQ(digitaltest::kCommProblem, LastWarning()->text);
-    EXPECT_TRUE(Starting(on->lines[1]).empty());
+    // Asked once more, then nothing after it: the first command of the
+    // sequence that is not it.
+    EXPECT_EQ(2, Count(on->lines[0]));
+    for (const std::string& line : on->lines)
+        if (line != on->lines[0]) {
+            EXPECT_TRUE(Starting(line).empty()) << line;
+            break;
+        }
 }
 
 // While its watchdog is on, the block keeps the port alive at its idle

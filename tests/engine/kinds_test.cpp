@@ -528,8 +528,10 @@ TEST_F(Kinds, TheRepliesOfFreeLengthAndTheRefusalHaveTheirForms) {
         {REPLY_REFUSED, "?1", 0},
         {REPLY_REFUSED, "?1A0", 0},
         {REPLY_REFUSED, "!1A", 0},
-        // A module's name: its model number, four or five digits, with
-        // letters behind it or none, or a name that begins with no digit.
+        // A module's name: any printable characters, one at least, most
+        // often its model number with letters behind it. Free in length, a
+        // name cut short or with a character lost is still a name: two
+        // replies decide (StartQuery), not the form.
         {REPLY_MODEL, "!1A7018", 1},
         {REPLY_MODEL, "!1A87017", 1},
         {REPLY_MODEL, "!1A7011D", 1},
@@ -538,20 +540,20 @@ TEST_F(Kinds, TheRepliesOfFreeLengthAndTheRefusalHaveTheirForms) {
         {REPLY_MODEL, "!1A7018P", 1},
         {REPLY_MODEL, "!1AOVEN_3", 1},
         {REPLY_MODEL, "!1AP7018", 1},
-        {REPLY_MODEL, "!1A123456", 0}, // a configuration in decimal digits
-        {REPLY_MODEL, "!1A1234567", 0},
-        {REPLY_MODEL, "!1A12345X6", 1},
-        {REPLY_MODEL, "!1A123456X", 0},
-        {REPLY_MODEL, "!1A701", 0}, // cut short
-        {REPLY_MODEL, "!1A7", 0},
-        {REPLY_MODEL, "!1A", 0},
-        {REPLY_MODEL, "!1A-123", 0},
-        {REPLY_MODEL, "!1A+7018", 0},
-        {REPLY_MODEL, "!1A 7018", 0},
-        {REPLY_MODEL, "!1A7018 P", 0},
+        {REPLY_MODEL, "!1A7017-1", 1},
+        {REPLY_MODEL, "!1A12AB", 1},
+        {REPLY_MODEL, "!1A123456", 1},
+        {REPLY_MODEL, "!1A701", 1},
+        {REPLY_MODEL, "!1A7", 1},
+        {REPLY_MODEL, "!1A-123", 1},
+        {REPLY_MODEL, "!1A 7018", 1},
+        {REPLY_MODEL, "!1A7018 P", 1},
+        {REPLY_MODEL, "!1A", 0}, // no name
         {REPLY_MODEL, "!1A7018P\x01", 0},
+        {REPLY_MODEL, "!1A7018P\xB0", 0},
         {REPLY_MODEL, "!1B7011D", 0},
         {REPLY_MODEL, "?1A", 0},
+        {REPLY_MODEL, ">1A7018", 0},
         // A counter's input type or gate mode: one digit, as the modules
         // send it; two are no setting of theirs.
         {REPLY_COUNTER_SETTING, "!1A0", 1},
@@ -623,6 +625,9 @@ TEST_F(Kinds, TheModulesRepliesAreTakenAndNoneWithACharacterLost) {
         {&FAMILY_TELV, REPLY_MODEL, 0x03, -1, "!037011D", true},
         {&FAMILY_TELV, REPLY_MODEL, 0x01, -1, "!018017SC", true},
         {&FAMILY_TELV, REPLY_MODEL, 0x01, -1, "!019060M", true},
+        {&FAMILY_TELV, REPLY_MODEL, 0x01, -1, "!01TANK1", true},
+        {&FAMILY_TELV, REPLY_MODEL, 0x0B, -1, "!0B7017-1", true},
+        {&FAMILY_TELV, REPLY_MODEL, 0x0A, -1, "!0A12AB", true},
         {&FAMILY_TELV, REPLY_FIRMWARE, 0x01, -1, "!01A2.0", true},
         {&FAMILY_TELV, REPLY_FIRMWARE, 0x01, -1, "!01B1.0", true},
         {&FAMILY_TELV, REPLY_FIRMWARE, 0x30, -1, "!30A2.10", true},
@@ -666,6 +671,8 @@ TEST_F(Kinds, TheModulesRepliesAreTakenAndNoneWithACharacterLost) {
         };
         const std::string good = r.reply;
         EXPECT_EQ(1, fits(good));
+        // What no form can tell is decided only by replies that agree.
+        EXPECT_EQ(r.freeLength ? 1 : 0, ReplyFreeLength(r.kind));
         if (r.freeLength) continue;
         for (size_t at = 0; at < good.size(); at++)
             EXPECT_EQ(0, fits(good.substr(0, at) + good.substr(at + 1)))

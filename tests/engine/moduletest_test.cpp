@@ -45,11 +45,17 @@ class Probe : public EngineTest {
 TEST_F(Probe, ChecksumsArePlainOrAbsentOrThereIsNoReply) {
     EXPECT_EQ(PROBE_CHECKSUMS, ProbeChecksum(1, 1)); // "?01" to the plain query
     EXPECT_EQ(PROBE_PLAIN, ProbeChecksum(1, 2));
-    // Nobody at address 9: four time-outs of 2000 ms on the manual clock.
+    // Nobody at address 9: four time-outs of 2000 ms on the manual clock,
+    // two plain asks and two with the checksum, and nothing more.
     WinapiUseManualClock(1000);
+    bus.ClearLog();
     EXPECT_EQ(PROBE_NO_REPLY, ProbeChecksum(1, 9));
+    // No later than the four: at most a pause between writes beyond each.
     EXPECT_GE(GetTickCount() - 1000, 8000u);
+    EXPECT_LE(GetTickCount() - 1000, 8000u + 4 * 10);
     WinapiUseRealClock();
+    WaitHeard();
+    EXPECT_EQ(4u, bus.Log().size());
 }
 
 // A module that answers, but with lines too long for any reply or with
@@ -67,28 +73,45 @@ TEST_F(Probe, AReplyThatCannotBeReadIsNoSilence) {
 TEST_F(Probe, TheModelNumberComesOnlyFromACleanReply) {
     EXPECT_EQ(6017, ReadModuleName(1, 1, 1));
     EXPECT_EQ(6050, ReadModuleName(1, 2, 0));
-    // A wrong checksum: the module answered, but with nothing to read.
-    ASSERT_EQ(1, bus.InjectFault(1, Fault(FaultKind::BadChecksum)));
-    EXPECT_EQ(-1, ReadModuleName(1, 1, 1));
-    Fault wrong(FaultKind::WrongFirstChar);
+    Fault wrong(FaultKind::WrongFirstChar, 0);
     wrong.firstChar = '>';
-    ASSERT_EQ(1, bus.InjectFault(2, wrong));
-    EXPECT_EQ(0, ReadModuleName(1, 2, 0));
+    const struct {
+        const char* what;
+        int address, checksum;
+        Fault fault;
+        int once, always; // what is read with the fault on the first ask, on every ask
+    } cases[] = {
+        // A wrong checksum: the module answered, but with nothing to read.
+        {"a wrong checksum", 1, 1, Fault(FaultKind::BadChecksum, 0), 6017, -1},
+        // A line that is no '!' reply: the module names no model.
+        {"a line of another kind", 2, 0, wrong, 6050, 0},
+    };
+    for (const auto& c : cases) {
+        for (int times : {1, modsim::kAlways}) {
+            SCOPED_TRACE(std::string(c.what) + (times == 1 ? " once" : " on every ask"));
+            Fault f = c.fault;
+            f.times = times;
+            ASSERT_EQ(1, bus.InjectFault(c.address, f));
+            EXPECT_EQ(times == 1 ? c.once : c.always, ReadModuleName(1, c.address, c.checksum));
+            WaitHeard();
+            ASSERT_EQ(1, bus.ClearFaults(c.address));
+        }
+    }
 }
 
 // "$AAM" of the module at address 5, plain: the model number comes from the
-// whole reply, "!AA" and the module's name, whose four or five leading
-// digits are the model. A module that names none
-// (it refuses the command, stays silent or answers with a line that is no
-// '!' reply) is a module of no known model; one whose reply is cut, of
-// another module or another question gives no clean reply. The Test button
-// shows the same.
+// module's name, "!AA" and any printable characters, the number its digits
+// begin with, from two replies that agree. A module that names none (it
+// refuses the command, stays silent or answers with a line that is no '!'
+// reply) is a module of no known model; one whose reply is cut, of another
+// module or another question on every ask gives no name to be sure of. The
+// Test button shows the same.
 TEST_F(Probe, TheModelNumberComesFromItsWholeReplyAlone) {
     struct Case {
         const char* what;
         const char* model; // "": the module refuses "$AAM"
         FaultKind fault;   // Silence with `faulty` false: none
-        bool faulty;
+        bool faulty;       // on every ask
         int length;        // CutShort
         const char* reply; // the reply on the wire
         int read;
@@ -99,18 +122,30 @@ TEST_F(Probe, TheModelNumberComesFromItsWholeReplyAlone) {
         {"a five-digit model", "87018", FaultKind::Silence, false, 0, "!0587018\r", 87018,
          "Wrong Module Type: ND-87018."},
         {"cut before the digits", "7018", FaultKind::CutShort, true, 3, "!05\r", -1, kNoReply},
-        {"cut in the digits", "7018", FaultKind::CutShort, true, 5, "!0570\r", -1, kNoReply},
+        {"cut in the digits", "7018", FaultKind::CutShort, true, 5, "!0570\r", 70,
+         "Wrong Module Type: ND-70."},
         {"of another module", "7018", FaultKind::OtherAddress, true, 0, "!067018\r", -1, kNoReply},
-        {"six digits", "123456", FaultKind::Silence, false, 0, "!05123456\r", -1, kNoReply},
-        // A module's name: the model its digits begin with, letters behind
-        // them or none; a name that begins with no digit names no model.
+        // Five characters of the name are read: six digits are a 12345.
+        {"six digits", "123456", FaultKind::Silence, false, 0, "!05123456\r", 12345,
+         "Wrong Module Type: ND-12345."},
+        // A module's name: the model its digits begin with, letters or
+        // anything behind them or none; a name that begins with no digit
+        // names no model.
         {"a name with a letter", "7018P", FaultKind::Silence, false, 0, "!057018P\r", 7018,
          kOkay7018},
+        {"a name with a sign and a digit", "7018-1", FaultKind::Silence, false, 0, "!057018-1\r",
+         7018, kOkay7018},
         {"a name of another model", "8017SC", FaultKind::Silence, false, 0, "!058017SC\r", 8017,
          "Wrong Module Type: ND-8017."},
+        {"a name of two digits", "12AB", FaultKind::Silence, false, 0, "!0512AB\r", 12,
+         "Wrong Module Type: ND-12."},
         {"a five-digit model with a letter", "87018M", FaultKind::Silence, false, 0, "!0587018M\r",
          87018, "Wrong Module Type: ND-87018."},
         {"a name of the user's own", "OVEN3", FaultKind::Silence, false, 0, "!05OVEN3\r", 0,
+         kUnknown},
+        {"a letter before the model", "T7018", FaultKind::Silence, false, 0, "!05T7018\r", 0,
+         kUnknown},
+        {"a sign before the digits", "-123", FaultKind::Silence, false, 0, "!05-123\r", 0,
          kUnknown},
         {"refused", "", FaultKind::Silence, false, 0, "?05\r", 0, kUnknown},
         {"a line of another kind", "7018", FaultKind::WrongFirstChar, true, 0, ">057018\r", 0,
@@ -123,8 +158,7 @@ TEST_F(Probe, TheModelNumberComesFromItsWholeReplyAlone) {
         bus.RemoveModule(5);
         ASSERT_EQ(1, bus.AddModule(5, profile, 0));
         if (c.faulty) {
-            // The read and the Test button's read.
-            Fault f(c.fault, 2);
+            Fault f(c.fault, modsim::kAlways);
             f.match = "$05M";
             f.length = c.length;
             ASSERT_EQ(1, bus.InjectFault(5, f));
@@ -132,9 +166,12 @@ TEST_F(Probe, TheModelNumberComesFromItsWholeReplyAlone) {
         bus.ClearLog();
         EXPECT_EQ(c.read, ReadModuleName(1, 5, 0));
         WaitHeard();
+        // Asked twice: a name taken when the second agrees, a refusal at
+        // once, anything else asked once more.
         std::vector<modsim::LogEntry> log = bus.Log();
-        ASSERT_EQ(1u, log.size());
-        EXPECT_EQ(c.reply, log[0].reply);
+        ASSERT_EQ(c.model[0] ? 2u : 1u, log.size());
+        for (const modsim::LogEntry& e : log)
+            EXPECT_EQ(c.reply, e.reply);
 
         CloseCom(1); // the test opens and closes the port itself
         TestModule(1, 5, kModels, 2);

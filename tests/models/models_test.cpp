@@ -20,7 +20,6 @@ using digitaltest::kDefault;
 using digitaltest::kTelv;
 
 const char kWrongModule[] = "Wrong module type";
-const char kCommProblem[] = "Communication problem with this module occured.";
 
 // A type, the module it serves, where its address and port lie in its
 // record, and the models: "" is a module that reports none.
@@ -34,9 +33,6 @@ struct ModelsCase {
     int multiBlock; // created through its creation dialog
     std::vector<const char*> accepted;
     std::vector<const char*> refused;
-    // The beginning of what the start shows for a model reply that is no
-    // clean reply of the module.
-    const char* negative = kCommProblem;
 };
 
 void PrintTo(const ModelsCase& c, std::ostream* os) {
@@ -145,17 +141,7 @@ class Models : public digitaltest::DigitalTest, public ::testing::WithParamInter
         return answer;
     }
     // What the Test button of the block's setup dialog showed.
-    std::string Test(hostsim::Block* b) {
-        int boxes = WinapiMessageBoxCount();
-        WinapiQueueMessageBoxAnswer(IDOK);
-        WinapiQueueClick(IDC_SETUP_TEST);
-        WinapiQueueCancel();
-        hostsim::SendClassMessage(b, MODMSG_SETUP_DIALOG, 0, 0);
-        if (WinapiMessageBoxCount() != boxes + 1) return "(no message)";
-        WinapiMessageBoxCall box;
-        WinapiMessageBoxAt(boxes, &box);
-        return box.text;
-    }
+    static std::string Test(hostsim::Block* b) { return TestButton(b, IDC_SETUP_TEST); }
     std::deque<modsim::Profile> profiles;
     std::deque<std::string> names;
 };
@@ -178,9 +164,11 @@ TEST_P(Models, TheStartAndTheTestButtonTakeTheTypesModels) {
         EXPECT_EQ(0u, LastWarningText().find(kWrongModule)) << LastWarningText();
         EXPECT_EQ(std::string::npos, Test(b).find("Status: OKAY"));
     }
-    // A name with letters behind the model number is that model's; a name
-    // the user gave that begins with no digit names no model, as a module
-    // that reports none.
+    // A module's name is any printable characters, and its model the number
+    // its digits begin with: a name with letters or a sign behind the model
+    // number is that model's ("7017-1" a 7017), "12AB" is a 12, which no
+    // type takes; a name the user gave that begins with no digit names no
+    // model, as a module that reports none ("T7017", "-123").
     const bool takesNone =
         std::find(c.accepted.begin(), c.accepted.end(), std::string()) != c.accepted.end();
     const struct {
@@ -188,8 +176,12 @@ TEST_P(Models, TheStartAndTheTestButtonTakeTheTypesModels) {
         bool taken;
     } names[] = {
         {std::string(c.accepted.front()) + "SC", true},
+        {std::string(c.accepted.front()) + "-1", true},
         {std::string(c.refused.front()) + "M", false},
+        {"12AB", false},
         {"OVEN3", takesNone},
+        {"T" + std::string(c.accepted.front()), takesNone},
+        {"-123", takesNone},
     };
     for (const auto& n : names) {
         SCOPED_TRACE("named \"" + n.name + "\"");
@@ -201,13 +193,6 @@ TEST_P(Models, TheStartAndTheTestButtonTakeTheTypesModels) {
             EXPECT_EQ(0u, LastWarningText().find(kWrongModule)) << LastWarningText();
         }
     }
-    // A model reply that is no model number ("!AA-123"): the module gives no
-    // clean reply, and the start shows the communication problem.
-    SCOPED_TRACE("a negative number");
-    Module("-123");
-    EXPECT_EQ(0, StartAndStop(b));
-    EXPECT_EQ(0u, LastWarningText().find(c.negative)) << LastWarningText();
-    EXPECT_EQ(std::string::npos, Test(b).find("Status: OKAY"));
 }
 
 INSTANTIATE_TEST_SUITE_P(Types, Models, ::testing::ValuesIn(Cases()),

@@ -518,17 +518,25 @@ TEST_P(FastLink, EveryBlockOfTheExampleIsServed) {
         ASSERT_EQ(1, bus.AddModule(m.address, m.model, 0)) << m.model;
     bus.SetWireTime(0);
     ASSERT_EQ(1, hostsim::MonitorSwitchOn());
-    // The monitor's list, read as a user opens it half a second in: the
-    // ring keeps the latest lines only.
+    // The monitor's list, read as a user opens it once every block has
+    // started and empties it, then half a second in: the ring keeps the
+    // latest lines only, and the starts alone may come near filling it.
     hostsim::MonitorCounts counts;
     counts.keepLines = true;
+    int startsRead = 0;
     int read = 0;
     hostsim::ExperimentOptions o = RealTime(3.0);
+    auto started = o.onStarted;
+    o.onStarted = [&] {
+        if (started) started();
+        startsRead = hostsim::MonitorRead(&counts, true);
+    };
     o.onCycle = [&](int, int) {
         if (!read && hostsim::ExperimentTime() >= 0.5) read = hostsim::MonitorRead(&counts, false);
     };
     hostsim::ExperimentResult r;
     ASSERT_EQ(1, Run(o, &r)) << r.error;
+    ASSERT_EQ(1, startsRead);
     ASSERT_EQ(1, read);
     EXPECT_EQ(0, r.stoppedByPlugin);
     for (const hostsim::Warning& w : hostsim::Warnings())

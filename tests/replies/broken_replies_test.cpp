@@ -233,21 +233,25 @@ INSTANTIATE_TEST_SUITE_P(Replies, BrokenReplies, ::testing::ValuesIn(kCases),
                              return std::string(i.param.name);
                          });
 
-// A reply a start reads, answered broken: a reading that the start must
-// have stops the experiment with the communication problem (the model
-// number with the text of a module that gives no clean reply); a setting it
-// may write without knowing the module's is written. A doubled reply's copy
-// lands on the command after, whose own reply is held back behind it.
+// A reply a start reads, answered broken on every ask, the first and its
+// repeat: a reading that the start must have stops the experiment with the
+// communication problem (the model number with the text of a module that
+// gives no clean reply); a setting it may write without knowing the
+// module's is written. A doubled reply's copy lands on the command after,
+// whose own reply is held back behind it: that command is asked once more,
+// and the start goes on as a clean one.
 struct StartCase {
     const char* name;
     const char* worksheet;
     const char* block;
     int address;
-    const char* command; // the start's read, broken on its first answer after `skip`
+    const char* command; // the start's read, broken on every answer after `skip`
     int skip;            // answers to the command that come whole first (the probe)
     modsim::Fault fault;
-    const char* sent;    // how the broken reply as sent begins
-    const char* written; // null: the start fails; else the command it writes
+    const char* sent; // how the broken reply as sent begins
+    // Null: the start fails; else what the start sends next, once the
+    // command (or the command the copy landed on) has been asked.
+    const char* written;
     // The command the copy of a doubled reply lands on; null: `command`.
     const char* victim = nullptr;
     // Fields of the block as the user set them in its dialog, by schema name.
@@ -334,8 +338,10 @@ const StartCase kStarts[] = {
      [](const modsim::Module& m) { EXPECT_DOUBLE_EQ(2.0, m.alarm.high); }},
     // "$AAF" of a 6000-series module whose watchdog is on: "!AA" and the
     // firmware, whose second character gives the time base ("A1.0": units of
-    // 53 ms). Cut before it, or another reply's copy, it gives none: no
-    // time-out goes out in units the module may not count in.
+    // 53 ms). Cut before it on every ask, it gives none: no time-out goes
+    // out in units the module may not count in. Another reply's copy is
+    // asked once more, and the time-out goes out in the module's units
+    // (6 s: 113, 0x71).
     {"TimebaseCut",
      "alarm.wks",
      "Tank",
@@ -355,44 +361,33 @@ const StartCase kStarts[] = {
      0,
      Doubled(kCopyMs),
      "!01\r",
-     nullptr,
+     "~01217100",
      "$01F",
      {{"Watchdog_On", "1"}}},
-    // "$AAM": "!AA" and the model's digits. Cut, another module's, or the
-    // probe's reply doubled onto it, it names no model: the communication
-    // problem.
+    // "$AAM": "!AA" and the module's name. Cut, or another module's, on
+    // every ask, it names no model: the communication problem. The probe's
+    // reply doubled onto it is a name no second reply agrees with: the name
+    // is asked until two agree, and the start goes on.
     {"ModelCut", "alarm.wks", "Tank", 1, "$01M", 0, Broken(modsim::FaultKind::CutShort, 3), "!01\r",
      nullptr},
     {"ModelOfAnotherModule", "alarm.wks", "Tank", 1, "$01M", 0,
      Broken(modsim::FaultKind::OtherAddress), "!026011\r", nullptr},
-    {"ModelDoubled", "alarm.wks", "Tank", 1, "$012", 0, Doubled(kCopyMs), "!010E0600\r", nullptr,
+    {"ModelDoubled", "alarm.wks", "Tank", 1, "$012", 0, Doubled(kCopyMs), "!010E0600\r", "~011",
      "$01M"},
-    // Acknowledgements "!AA": cut, another module's, another reply's copy.
+    // Acknowledgements "!AA": cut, another module's, on every ask; another
+    // reply's copy, once.
     {"AcknowledgementCut", "alarm.wks", "Tank", 1, "~011", 0,
      Broken(modsim::FaultKind::CutShort, 1), "!\r", nullptr},
     {"AcknowledgementOfAnotherModule", "alarm.wks", "Tank", 1, "@01EAM", 0,
      Broken(modsim::FaultKind::OtherAddress), "!02\r", nullptr},
     {"AcknowledgementDoubled", "alarm.wks", "Tank", 1, "@01DI", 0, Doubled(kCopyMs), "!0100000\r",
-     nullptr, "@01EAM"},
+     "@01RH", "@01EAM"},
 };
 
 class BrokenStartReplies : public ExampleWorksheet,
-                           public ::testing::WithParamInterface<StartCase> {
-  protected:
-    // The example worksheet with the fields of `block` set to the values
-    // given, saved into the test's folder; its path.
-    std::string Edited(const char* worksheet, const char* block,
-                       const std::vector<std::pair<const char*, const char*>>& fields) {
-        telviotest::Worksheet w = telviotest::Worksheet::Whole(worksheet);
-        for (const auto& f : fields)
-            w.Field(block, f.first, f.second);
-        std::string path = dir + "/edited.wks";
-        std::ofstream(path) << w.Text();
-        return path;
-    }
-};
+                           public ::testing::WithParamInterface<StartCase> {};
 
-TEST_P(BrokenStartReplies, StopTheStartOrHaveTheSettingWritten) {
+TEST_P(BrokenStartReplies, AreAskedOnceMoreThenStopTheStartOrHaveTheSettingWritten) {
     const StartCase& c = GetParam();
     if (c.fields.empty())
         ASSERT_NO_FATAL_FAILURE(LoadExample(c.worksheet));
@@ -410,6 +405,8 @@ TEST_P(BrokenStartReplies, StopTheStartOrHaveTheSettingWritten) {
     }
     modsim::Fault broken = c.fault;
     broken.match = c.command;
+    // Every reply broken, but a doubled reply's: its copy lands once.
+    if (!c.victim) broken.times = modsim::kAlways;
     ASSERT_EQ(1, bus.InjectFault(c.address, broken));
     if (c.victim) {
         modsim::Fault held(modsim::FaultKind::Late, 1);
@@ -427,16 +424,28 @@ TEST_P(BrokenStartReplies, StopTheStartOrHaveTheSettingWritten) {
     ASSERT_LT(at, log.size()) << "the module broke no reply";
     EXPECT_EQ(c.command, log[at].line);
     EXPECT_EQ(0u, log[at].reply.rfind(c.sent, 0)) << log[at].reply;
+    // The command whose reply was refused, and how often it was asked.
+    const char* asked = c.command;
     if (c.victim) {
         // The copy is what the next command was answered with.
-        ASSERT_LT(at + 1, log.size());
-        EXPECT_EQ(c.victim, log[at + 1].line) << "the command after the doubled reply";
+        asked = c.victim;
         at++;
+    }
+    size_t asks = 0;
+    while (at + asks < log.size() && log[at + asks].line == asked)
+        asks++;
+    EXPECT_GE(asks, 2u) << asked << ": asked once more";
+    if (!c.victim) {
+        EXPECT_EQ(2u, asks) << asked;
+        for (size_t i = 0; i < asks && at + i < log.size(); i++)
+            EXPECT_EQ(0u, log[at + i].reply.rfind(c.sent, 0))
+                << "broken again: " << log[at + i].reply;
     }
     if (c.written) {
         EXPECT_EQ(1, answer) << LastWarningText();
-        ASSERT_LT(at + 1, log.size());
-        EXPECT_EQ(c.written, log[at + 1].line) << "written after the broken reply";
+        EXPECT_EQ(0, hostsim::StopExperimentCalls());
+        ASSERT_LT(at + asks, log.size());
+        EXPECT_EQ(c.written, log[at + asks].line) << "sent after the broken replies";
         if (c.after) c.after(ModuleAt(c.address));
     } else {
         EXPECT_EQ(0, answer);
@@ -444,7 +453,7 @@ TEST_P(BrokenStartReplies, StopTheStartOrHaveTheSettingWritten) {
         ASSERT_NE(nullptr, LastWarning());
         EXPECT_EQ(c.block, LastWarning()->caption);
         EXPECT_EQ(telviotest::kCommProblem, LastWarning()->text);
-        EXPECT_EQ(at + 1, log.size()) << "nothing asked after the broken reply";
+        EXPECT_EQ(at + asks, log.size()) << "nothing asked after the broken replies";
     }
     Stop(b);
 }

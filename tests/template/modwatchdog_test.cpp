@@ -58,12 +58,14 @@ TEST(WatchdogTimeoutCode, IsWholeUnitsLimitedToOneByte) {
 
 TEST_F(ModuleWatchdog, TheSixThousandSeriesAsksItsTimeBaseAndArmsThePort) {
     struct Case {
-        const char* model; // firmware "A1.0" of the 6050 gives '1' as fifth character
+        // Firmware "A1.0" of the 6050 gives '1' as fifth character, from
+        // two replies that agree.
+        const char* model;
         int on;
         std::vector<std::string> lines;
     } cases[] = {
-        {"6050", 1, {"$01F", "~012125FF"}},
-        {"7050", 1, {"$01F", "~012114FF"}}, // firmware "A2.0": units of 100 ms
+        {"6050", 1, {"$01F", "$01F", "~012125FF"}},
+        {"7050", 1, {"$01F", "$01F", "~012114FF"}}, // firmware "A2.0": units of 100 ms
         {"6050", 0, {"~01200000"}},
     };
     for (const Case& c : cases) {
@@ -110,7 +112,8 @@ TEST_F(ModuleWatchdog, TheSevenThousandSeriesInBothOrders) {
 }
 
 TEST_F(ModuleWatchdog, AWrongReplyEndsTheSequenceAndStopsTheExperiment) {
-    // An analog input module knows no output byte: "?01" to the safe value.
+    // An analog input module knows no output byte: "?01" to the safe value,
+    // asked once more.
     ASSERT_EQ(1, bus.AddModule(1, "6018", 0));
     WatchdogStep safe[2];
     ASSERT_EQ(1, WatchdogStepFormat(&safe[0], REPLY_ACK_OUTPUT, 0, "#%02X00%02X", 1, 0xFF));
@@ -118,7 +121,7 @@ TEST_F(ModuleWatchdog, AWrongReplyEndsTheSequenceAndStopsTheExperiment) {
     MessParam watch = Watch(1, 6);
     EXPECT_EQ(0, ModuleWatchdog7000(&kType, &block->record, 0, 1, &watch, WATCHDOG7_CLEAR_FIRST,
                                     safe, 2, 0));
-    EXPECT_EQ((std::vector<std::string>{"~011", "#0100FF"}), Lines());
+    EXPECT_EQ((std::vector<std::string>{"~011", "#0100FF", "#0100FF"}), Lines());
     EXPECT_EQ(1, hostsim::StopExperimentCalls());
     ASSERT_NE(nullptr, LastWarning());
     EXPECT_EQ("Communication problem with this module occured.", LastWarning()->text);

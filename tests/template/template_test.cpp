@@ -395,9 +395,10 @@ TEST_F(TemplateTest, AOneRequestTypeWhoseStartFailedNeverPolls) {
     TemplateStopMeasurement(&other->record, &t);
 }
 
-// The query of a start sequence fails on anything but a whole, clean reply
-// with the expected first character.
-TEST_F(TemplateTest, AStartQueryFailsOnABrokenReply) {
+// The query of a start sequence takes only a whole, clean reply with the
+// expected form. Anything else is asked once more: a broken reply once costs
+// that repeat, on every ask it fails the start.
+TEST_F(TemplateTest, AStartQueryIsAskedOnceMoreAndFailsOnABrokenReplyTwice) {
     Module(1);
     ASSERT_EQ(1, OpenCom(1, "Test"));
     hostsim::Block* b = NewBlock();
@@ -407,32 +408,42 @@ TEST_F(TemplateTest, AStartQueryFailsOnABrokenReply) {
     struct Case {
         const char* what;
         FaultKind fault;
-        bool faulty;
+        int times; // replies broken; 0: none
         int answer;
-    } cases[] = {{"clean", FaultKind::Silence, false, 1},
-                 {"checksum error", FaultKind::BadChecksum, true, 0},
-                 {"cut short", FaultKind::NeverEnded, true, 0},
-                 {"silent", FaultKind::Silence, true, 0}};
+        size_t asks;
+    } cases[] = {{"clean", FaultKind::Silence, 0, 1, 1},
+                 {"checksum error once", FaultKind::BadChecksum, 1, 1, 2},
+                 {"checksum error twice", FaultKind::BadChecksum, 2, 0, 2},
+                 {"never ended once", FaultKind::NeverEnded, 1, 1, 2},
+                 {"never ended twice", FaultKind::NeverEnded, 2, 0, 2},
+                 {"a character dropped once", FaultKind::Dropped, 1, 1, 2},
+                 {"a character dropped twice", FaultKind::Dropped, 2, 0, 2},
+                 {"silent once", FaultKind::Silence, 1, 1, 2},
+                 {"silent twice", FaultKind::Silence, 2, 0, 2}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        if (c.faulty) {
-            ASSERT_EQ(1, bus.InjectFault(1, Fault(c.fault)));
+        bus.ClearLog();
+        if (c.times) {
+            ASSERT_EQ(1, bus.InjectFault(1, Fault(c.fault, c.times)));
         }
-        // The silent module's time-out passes on the manual clock; a reply,
-        // whole or cut short, is waited for on the real one.
-        if (c.faulty && c.fault == FaultKind::Silence) WinapiUseManualClock(1000);
+        // The silent module's time-outs pass on the manual clock; a reply,
+        // whole or broken, is waited for on the real one.
+        if (c.times == 2 && c.fault == FaultKind::Silence) WinapiUseManualClock(1000);
         int stops = hostsim::StopExperimentCalls();
         char text[TEMPLATE_QUERY_SIZE] = "$012";
         EXPECT_EQ(c.answer, TemplateSendAndExpect(&t, &b->record, text, REPLY_CONFIGURATION, 1, 0));
         EXPECT_EQ(stops + (c.answer ? 0 : 1), hostsim::StopExperimentCalls());
-        if (!c.answer) {
+        if (c.answer) {
+            EXPECT_STREQ("!010E0640", text);
+        } else {
             ASSERT_NE(nullptr, LastWarning());
             EXPECT_EQ("Q7018-I-00", LastWarning()->caption);
             EXPECT_EQ("Communication problem with this module occured.", LastWarning()->text);
         }
         WinapiUseRealClock();
-        // The module has heard the query before its fault goes.
+        // The module has heard the queries before its fault goes.
         WaitHeard();
+        EXPECT_EQ(c.asks, bus.Log().size());
         bus.ClearFaults(1);
         ComDiscardReply(1);
     }

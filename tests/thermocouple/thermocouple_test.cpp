@@ -31,10 +31,11 @@ TEST_F(Thermocouple, AMatchingTypeCodeIsNotRewritten) {
     ASSERT_NE(nullptr, b);
     ASSERT_EQ(1, Start(b));
     std::vector<std::string> lines = Lines();
-    ASSERT_EQ(3u, lines.size());
+    ASSERT_EQ(4u, lines.size());
     EXPECT_EQ("$012", lines[0]); // the checksum probe
-    EXPECT_EQ("$01M", lines[1]); // the model
-    EXPECT_EQ("$012", lines[2]); // the configuration
+    EXPECT_EQ("$01M", lines[1]); // the model, from two names that agree
+    EXPECT_EQ("$01M", lines[2]);
+    EXPECT_EQ("$012", lines[3]); // the configuration
     EXPECT_EQ(1, ScanListCount());
     ScanEntry* e =
         ScanListEntry(reinterpret_cast<ChannelScan*>(b->channelScan[0].data())->ScanHandle);
@@ -53,8 +54,8 @@ TEST_F(Thermocouple, ADifferingTypeCodeIsWrittenWithTheBlocksBaudRate) {
     P(b)->TC_Type = 15;
     ASSERT_EQ(1, Start(b));
     std::vector<std::string> lines = Lines();
-    ASSERT_EQ(4u, lines.size());
-    EXPECT_EQ("%01010F0600", lines[3]);
+    ASSERT_EQ(5u, lines.size());
+    EXPECT_EQ("%01010F0600", lines[4]);
     modsim::Module m;
     ASSERT_EQ(1, bus.GetModule(1, &m));
     EXPECT_EQ(0x0F, m.typeCode);
@@ -433,13 +434,14 @@ TEST_F(Thermocouple, AChecksumModuleIsConfiguredAndReadWithChecksums) {
     Stop(b);
 }
 
-// A module that refuses the configuration read stops the experiment; the
-// probe before it used the same command and was answered.
+// A module that refuses the configuration read, asked and asked once more,
+// stops the experiment; the probe before it used the same command and was
+// answered.
 TEST_F(Thermocouple, AModuleRefusingItsConfigurationStopsTheExperiment) {
     Module();
     modsim::Fault pass(modsim::FaultKind::Late, 1); // the probe, answered in time
     pass.match = "$012";
-    modsim::Fault refuse(modsim::FaultKind::WrongFirstChar, 1);
+    modsim::Fault refuse(modsim::FaultKind::WrongFirstChar, modsim::kAlways);
     refuse.match = "$012";
     refuse.firstChar = '?';
     ASSERT_EQ(1, bus.InjectFault(1, pass));
@@ -447,7 +449,7 @@ TEST_F(Thermocouple, AModuleRefusingItsConfigurationStopsTheExperiment) {
     hostsim::Block* b = NewBlock();
     ASSERT_NE(nullptr, b);
     EXPECT_EQ(0, Start(b));
-    EXPECT_EQ(3u, Lines().size());
+    EXPECT_EQ((std::vector<std::string>{"$012", "$01M", "$01M", "$012", "$012"}), Lines());
     EXPECT_EQ(1, hostsim::StopExperimentCalls());
     ASSERT_NE(nullptr, LastWarning());
     EXPECT_EQ("Q7018-I-00", LastWarning()->caption);
@@ -551,8 +553,8 @@ TEST_F(Thermocouple, TheRewriteTakesTheSpeedOfThePort) {
     P(b)->Com.Baud_Rate = 9;
     ASSERT_EQ(1, Start(b));
     std::vector<std::string> lines = Lines();
-    ASSERT_EQ(4u, lines.size());
-    EXPECT_EQ("%01010F0600", lines[3]);
+    ASSERT_EQ(5u, lines.size());
+    EXPECT_EQ("%01010F0600", lines[4]);
     Stop(b);
 }
 
