@@ -1,0 +1,436 @@
+// One character lost at a start, where the user meets it: an example
+// worksheet of its family loaded by the stand-in host, one block started
+// through the shipped plug-in against the modules it names, simulated on
+// COM1, whose module breaks one reply of the start: a character dropped from
+// its middle, the line cut one character short, or its carriage return lost.
+//
+// On the first ask only, it costs a repeat: the start goes on and sends what
+// a clean start sends, with that one request asked once more, and leaves the
+// module as a clean start does. On every ask, the start stops with the
+// failure that request has, or writes the setting it could not read.
+//
+// Replies of free length, a module's firmware and its name, decide only
+// where two agree: whole, one character short or with one dropped on the
+// first ask, the start sends the watchdog's time-out in the units the module
+// counts in, and the model check takes the module's name. A name is read as
+// the module gives it: any printable characters, the model the number its
+// digits begin with.
+#include "worksheet_fixture.h"
+
+#include "resource.h"
+
+#include <algorithm>
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace {
+
+using Lines = std::vector<std::string>;
+using Fields = std::vector<std::pair<const char*, const char*>>;
+
+const char kUnreadable[] = "The module replied, but its reply could not be read.";
+
+// An example worksheet in the plug-in of its family, and the block of it
+// that starts.
+struct BlockStart {
+    const char* worksheet;
+    const char* plugin;
+    const char* block;
+    int address;
+    Fields fields;
+};
+
+// A case's name as the test's.
+template <class Case> std::string CaseName(const ::testing::TestParamInfo<Case>& info) {
+    return info.param.name;
+}
+
+// A module's reply broken: a character dropped (`at`; 0: the one in the
+// middle), the line cut to `keep` characters, or its carriage return lost.
+modsim::Fault DroppedAt(int at = 0) {
+    modsim::Fault f(modsim::FaultKind::Dropped, 1);
+    f.length = at;
+    return f;
+}
+modsim::Fault CutTo(int keep) {
+    modsim::Fault f(modsim::FaultKind::CutShort, 1);
+    f.length = keep;
+    return f;
+}
+modsim::Fault NeverEnded() {
+    return modsim::Fault(modsim::FaultKind::NeverEnded, 1);
+}
+
+class StartTest : public repliestest::WorksheetTest {
+  protected:
+    // The start's worksheet loaded afresh, with its fields set, and its
+    // modules.
+    void LoadStart(const BlockStart& s) {
+        ASSERT_NO_FATAL_FAILURE(
+            LoadWorksheetWithModules(Edited(s.worksheet, s.block, s.fields), s.plugin));
+        ASSERT_EQ(1, hostsim::MonitorSwitchOn());
+    }
+    // A fault on `command`, the first `skip` answers to it left whole.
+    void Break(int address, const char* command, modsim::Fault fault, int skip = 0) {
+        if (skip) {
+            modsim::Fault pass(modsim::FaultKind::Late, skip);
+            pass.match = command;
+            ASSERT_EQ(1, bus.InjectFault(address, pass));
+        }
+        fault.match = command;
+        ASSERT_EQ(1, bus.InjectFault(address, fault));
+    }
+    // The block started and stopped: its answer, the lines its start sent
+    // and, in `module`, its module as the start left it; the monitor's
+    // "Repeat" notes in `repeats`.
+    int StartAndStop(const BlockStart& s, Lines* lines, modsim::Module* module, int* repeats) {
+        hostsim::Block* b = Named(s.block);
+        EXPECT_NE(nullptr, b);
+        if (b == nullptr) return -1;
+        bus.ClearLog();
+        int answer = Start(b);
+        Settle();
+        *lines = Wire();
+        *module = ModuleAt(s.address);
+        hostsim::MonitorCounts counts;
+        EXPECT_EQ(1, hostsim::MonitorRead(&counts, true));
+        *repeats = counts.repeats;
+        Stop(b);
+        return answer;
+    }
+};
+
+// ---- The repeat of every request of a start ----
+
+struct RepeatCase {
+    const char* name;
+    BlockStart start;
+    const char* command; // the request whose reply breaks
+    int skip;            // its answers that come whole first (the probe's)
+    modsim::Fault fault;
+    const char* sent; // the broken reply as the module sent it
+    // Broken on every ask: what the start shows, or (a setting it reads)
+    // the line it sends next.
+    const char* shown;
+    const char* next;
+};
+
+void PrintTo(const RepeatCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
+const char kWatchdogOn[] = "1";
+
+// clang-format off
+const RepeatCase kRepeats[] = {
+    // The checksum probe "$AA2" of the thermocouple module "Oven" (family
+    // TELV): "!010E0600" without its middle character, the type code cut.
+    {"Probe", {"thermocouples.wks", "Telvio.so", "Oven", 1, {}},
+     "$012", 0, DroppedAt(), "!0100600\r", kUnreadable, nullptr},
+    // The name "$AAM" of the 15-line input module of the default family,
+    // one character short. The same name cut on every ask is one the model
+    // check refuses.
+    {"Name", {"digital-default.wks", "Plug.so", "Fifteen", 1, {}},
+     "$01M", 0, CutTo(6), "!01605\r", telviotest::kWrongModule, nullptr},
+    // The configuration "$AA2" of the four-channel output module of the
+    // default family, read after the probe: without its carriage return.
+    {"ConfigurationRead", {"analogout-default.wks", "Plug.so", "Outputs", 1, {}},
+     "$012", 1, NeverEnded(), "!01330600", telviotest::kCommProblem, nullptr},
+    // The channel enables "$AA6" of the voltage module "Supply".
+    {"ChannelEnablesRead", {"analogin.wks", "Telvio.so", "Supply", 11, {}},
+     "$0B6", 0, DroppedAt(), "!0FF\r", telviotest::kCommProblem, nullptr},
+    // The high alarm limit "@AARH" of the alarm input module "Tank", which
+    // holds 0.0: "!01+0.0000" without its point. A read that only decides
+    // whether the block's limit (2.0) is written.
+    {"AlarmLimitRead", {"alarm.wks", "Telvio.so", "Tank", 1, {}},
+     "@01RH", 0, DroppedAt(), "!01+00000\r", nullptr, "@01HI+2.0000"},
+    // The acknowledgement "!AA" of the latched alarm cleared ("@AACA"),
+    // without its carriage return.
+    {"SettingWritten", {"alarm.wks", "Telvio.so", "Tank", 1, {}},
+     "@01CA", 0, NeverEnded(), "!01", telviotest::kCommProblem, nullptr},
+    // The watchdog command of the 16-line output module of the default
+    // family, 6000 form: "!02" cut to "!0".
+    {"WatchdogCommand",
+     {"digital-default.wks", "Plug.so", "Sixteen", 2, {{"Watchdog_On", kWatchdogOn}}},
+     "~0221710000", 0, CutTo(2), "!0\r", telviotest::kCommProblem, nullptr},
+    // The 7000 form of the 8-line output module: "~AA31" and the time-out,
+    // "!01" without its middle character.
+    {"WatchdogCommandSevenThousand",
+     {"digital.wks", "Telvio.so", "Lamps", 1, {{"Watchdog_On", kWatchdogOn}}},
+     "~01313C", 0, DroppedAt(), "!1\r", telviotest::kCommProblem, nullptr},
+};
+// clang-format on
+
+class StartRepeat : public StartTest, public ::testing::WithParamInterface<RepeatCase> {};
+
+// What the module was told, with one of the writes of `command` taken out.
+std::vector<std::string> WithoutOne(std::vector<std::string> writes, const std::string& command) {
+    auto at = std::find(writes.begin(), writes.end(), command);
+    if (at != writes.end()) writes.erase(at);
+    return writes;
+}
+
+TEST_P(StartRepeat, OneBrokenReplyCostsARepeatAndOnEveryAskTheStart) {
+    const RepeatCase& c = GetParam();
+    ASSERT_NO_FATAL_FAILURE(LoadStart(c.start));
+    Lines clean;
+    modsim::Module cleanModule;
+    int repeats = -1;
+    ASSERT_EQ(1, StartAndStop(c.start, &clean, &cleanModule, &repeats)) << LastWarningText();
+    EXPECT_EQ(0, repeats);
+    const int asks = Count(c.command);
+    ASSERT_GT(asks, c.skip) << ::testing::PrintToString(clean);
+
+    // On the first ask only: the same start, the request asked once more.
+    ASSERT_NO_FATAL_FAILURE(LoadStart(c.start));
+    ASSERT_NO_FATAL_FAILURE(Break(c.start.address, c.command, c.fault, c.skip));
+    Lines once;
+    modsim::Module onceModule;
+    EXPECT_EQ(1, StartAndStop(c.start, &once, &onceModule, &repeats)) << LastWarningText();
+    EXPECT_TRUE(hostsim::Warnings().empty()) << LastWarningText();
+    EXPECT_EQ(1, repeats) << "noted in the monitor";
+    EXPECT_EQ(asks + 1, Count(c.command));
+    const std::vector<modsim::LogEntry> log = bus.Log();
+    size_t at = 0;
+    while (at < log.size() && log[at].fault != modsim::FaultName(c.fault.kind))
+        at++;
+    ASSERT_LT(at + 1, log.size()) << "the module broke no reply";
+    EXPECT_EQ(c.command, log[at].line);
+    EXPECT_EQ(c.sent, log[at].reply) << "the broken reply";
+    EXPECT_EQ(c.command, log[at + 1].line) << "asked once more";
+    EXPECT_EQ("", log[at + 1].fault);
+    once.erase(once.begin() + static_cast<long>(at));
+    EXPECT_EQ(clean, once);
+    EXPECT_EQ(cleanModule.writes, WithoutOne(onceModule.writes, c.command));
+    EXPECT_EQ(cleanModule.watchdog.enabled, onceModule.watchdog.enabled);
+    EXPECT_EQ(cleanModule.watchdog.timeoutTenths, onceModule.watchdog.timeoutTenths);
+
+    // On every ask: the failure of the request, or the setting written.
+    ASSERT_NO_FATAL_FAILURE(LoadStart(c.start));
+    modsim::Fault always = c.fault;
+    always.times = modsim::kAlways;
+    ASSERT_NO_FATAL_FAILURE(Break(c.start.address, c.command, always, c.skip));
+    Lines every;
+    modsim::Module everyModule;
+    const int answer = StartAndStop(c.start, &every, &everyModule, &repeats);
+    const Lines broken = RepliesTo(c.command);
+    ASSERT_GE(broken.size(), static_cast<size_t>(c.skip) + 2);
+    for (size_t i = static_cast<size_t>(c.skip); i < broken.size(); i++)
+        EXPECT_EQ(c.sent, broken[i]) << "ask " << i;
+    if (c.next) {
+        EXPECT_EQ(1, answer) << LastWarningText();
+        const Lines after = After(c.command);
+        ASSERT_GE(after.size(), 2u);
+        EXPECT_EQ(c.command, after[0]) << "asked once more";
+        EXPECT_EQ(c.next, after[1]);
+    } else {
+        EXPECT_EQ(0, answer);
+        ASSERT_NE(nullptr, LastWarning());
+        EXPECT_EQ(c.start.block, LastWarning()->caption);
+        EXPECT_EQ(c.shown, LastWarning()->text);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Starts, StartRepeat, ::testing::ValuesIn(kRepeats), CaseName<RepeatCase>);
+
+// ---- Every bundled worksheet ----
+
+struct Example {
+    const char* worksheet;
+    const char* plugin;
+};
+
+void PrintTo(const Example& e, std::ostream* os) {
+    *os << e.worksheet;
+}
+
+const Example kExamples[] = {
+    {"alarm.wks", "Telvio.so"},         {"analogin.wks", "Telvio.so"},
+    {"analogout.wks", "Telvio.so"},     {"analogout-default.wks", "Plug.so"},
+    {"digital.wks", "Telvio.so"},       {"digital-default.wks", "Plug.so"},
+    {"multi.wks", "Telvio.so"},         {"multi-6058.wks", "Plug.so"},
+    {"thermocouples.wks", "Telvio.so"},
+};
+
+class EveryExample : public StartTest, public ::testing::WithParamInterface<Example> {};
+
+// Every third reply of each module loses its middle character, from its
+// first, second or third reply on, so that each reply of every start is
+// broken in one of the three runs; no request loses a character twice in a
+// row. Every block starts, and the experiment goes on without a warning.
+TEST_P(EveryExample, StartsWhicheverReplyLosesACharacter) {
+    const Example& e = GetParam();
+    const std::string path = std::string(TELVIO_EXAMPLES "/") + e.worksheet;
+    for (int phase = 0; phase < 3; phase++) {
+        SCOPED_TRACE(testing::Message() << "from reply " << 3 - phase << " on");
+        ASSERT_NO_FATAL_FAILURE(LoadWorksheetWithModules(path, e.plugin));
+        int broken = 0;
+        for (int a = 0; a < 256; a++) {
+            if (!bus.HasModule(a)) continue;
+            modsim::Fault f = DroppedAt();
+            f.times = modsim::kAlways;
+            f.every = 3;
+            f.seen = phase;
+            ASSERT_EQ(1, bus.InjectFault(a, f));
+            broken++;
+        }
+        ASSERT_GT(broken, 0);
+        hostsim::ExperimentResult r;
+        EXPECT_EQ(1, Run(Manual(0.5), &r)) << r.error << " " << LastWarningText();
+        EXPECT_EQ(0, r.stoppedByPlugin);
+        for (const hostsim::Warning& w : hostsim::Warnings())
+            ADD_FAILURE() << w.caption << ": " << w.text;
+        size_t faults = 0;
+        for (const modsim::LogEntry& l : bus.Log())
+            faults += !l.fault.empty();
+        EXPECT_GE(faults, static_cast<size_t>(broken));
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Starts, EveryExample, ::testing::ValuesIn(kExamples),
+                         [](const ::testing::TestParamInfo<Example>& i) {
+                             std::string name = i.param.worksheet;
+                             name = name.substr(0, name.find('.'));
+                             name.erase(std::remove(name.begin(), name.end(), '-'), name.end());
+                             return name;
+                         });
+
+// ---- Replies of free length ----
+
+struct FreeCase {
+    const char* name;
+    BlockStart start;
+    const char* command;
+    const char* moduleName; // null: the module's own
+    modsim::Fault fault;    // on the first ask; Silence with times 0: none
+    const char* sent;       // the first reply as the module sent it
+    const char* next;       // what the start sends after the replies agree; null: nothing
+};
+
+void PrintTo(const FreeCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
+modsim::Fault Whole() {
+    return modsim::Fault(modsim::FaultKind::Silence, 0);
+}
+
+// The 16-line output module of the default family, its watchdog on for 6 s:
+// firmware "A1.0" counts in units of 53 ms, so the time-out is 113 (0x71),
+// never 60 (0x3C) in units of 100 ms. The 16-line input module named 87051:
+// a 7051 or an 8705 is another model.
+const BlockStart kSixteen = {
+    "digital-default.wks", "Plug.so", "Sixteen", 2, {{"Watchdog_On", "1"}}};
+const BlockStart kRack = {"digital.wks", "Telvio.so", "Rack", 9, {}};
+
+// clang-format off
+const FreeCase kFree[] = {
+    {"FirmwareWhole",   kSixteen, "$02F", nullptr, Whole(),      "!02A1.0\r", "~0221710000"},
+    {"FirmwareShort",   kSixteen, "$02F", nullptr, CutTo(6),     "!02A1.\r",  "~0221710000"},
+    {"FirmwareDropped", kSixteen, "$02F", nullptr, DroppedAt(3), "!021.0\r",  "~0221710000"},
+    {"NameWhole",   kRack, "$09M", "87051", Whole(),      "!0987051\r", nullptr},
+    {"NameShort",   kRack, "$09M", "87051", CutTo(7),     "!098705\r",  nullptr},
+    {"NameDropped", kRack, "$09M", "87051", DroppedAt(3), "!097051\r",  nullptr},
+};
+// clang-format on
+
+class FreeLength : public StartTest, public ::testing::WithParamInterface<FreeCase> {};
+
+TEST_P(FreeLength, DecidesOnlyWhereTwoRepliesAgree) {
+    const FreeCase& c = GetParam();
+    ASSERT_NO_FATAL_FAILURE(LoadStart(c.start));
+    if (c.moduleName) {
+        ASSERT_EQ(1, bus.SetName(c.start.address, c.moduleName));
+    }
+    if (c.fault.times) {
+        ASSERT_NO_FATAL_FAILURE(Break(c.start.address, c.command, c.fault));
+    }
+    Lines lines;
+    modsim::Module module;
+    int repeats = -1;
+    EXPECT_EQ(1, StartAndStop(c.start, &lines, &module, &repeats)) << LastWarningText();
+    EXPECT_TRUE(hostsim::Warnings().empty()) << LastWarningText();
+    EXPECT_EQ(c.fault.times ? 1 : 0, repeats);
+    const Lines replies = RepliesTo(c.command);
+    ASSERT_FALSE(replies.empty());
+    EXPECT_EQ(c.sent, replies[0]);
+    // Twice when whole; a broken first once more, then twice alike.
+    EXPECT_EQ(c.fault.times ? 3u : 2u, replies.size());
+    const Lines after = After(c.command);
+    size_t asked = 0;
+    while (asked < after.size() && after[asked] == c.command)
+        asked++;
+    if (c.next) {
+        ASSERT_LT(asked, after.size());
+        EXPECT_EQ(c.next, after[asked]);
+    } else {
+        EXPECT_EQ(asked, after.size()) << ::testing::PrintToString(after);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Starts, FreeLength, ::testing::ValuesIn(kFree), CaseName<FreeCase>);
+
+// ---- Names ----
+
+struct NameCase {
+    const char* name;
+    BlockStart start;
+    const char* moduleName;
+    const char* reply; // "$AAM" answered so
+    int started;
+    const char* shown; // the beginning of the start's warning, or of the Test button's text
+};
+
+void PrintTo(const NameCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
+// The voltage module "Supply" (ND6017) at address 11 (0x0B), or moved to 10
+// (0x0A).
+const BlockStart kSupply = {"analogin.wks", "Telvio.so", "Supply", 11, {}};
+const BlockStart kSupplyAt10 = {
+    "analogin.wks", "Telvio.so", "Supply", 10, {{"Module_Address", "10"}}};
+
+// clang-format off
+const NameCase kNames[] = {
+    {"ModelWithASuffix", kSupply, "7017-1", "!0B7017-1\r", 1,
+     "Status: OKAY\n\xAF\xAF\xAF\xAF\xAF\xAF\xAF\xAF\xAF\xAF\xAF\n1. Module type 7017."},
+    {"TwoDigitsAndLetters", kSupplyAt10, "12AB", "!0A12AB\r", 0, "Wrong Module Type: ND-12."},
+    {"ALetterFirst", kSupply, "T7017", "!0BT7017\r", 1,
+     "Status: OKAY\n\xAF\xAF\xAF\xAF\xAF\xAF\xAF\xAF\xAF\xAF\xAF\n1. Module type: Unknown."},
+    {"FiveDigits", kRack, "87051", "!0987051\r", 1,
+     "Status: OKAY\n\xAF\xAF\xAF\xAF\xAF\xAF\xAF\xAF\xAF\xAF\xAF\n1. Module type 87051."},
+};
+// clang-format on
+
+class ModuleNames : public StartTest, public ::testing::WithParamInterface<NameCase> {};
+
+// The start and the Test button read the name alike; a model the type does
+// not take gets the model check's own message, never a communication
+// problem.
+TEST_P(ModuleNames, AreReadAsTheModuleGivesThem) {
+    const NameCase& c = GetParam();
+    ASSERT_NO_FATAL_FAILURE(LoadStart(c.start));
+    ASSERT_EQ(1, bus.SetName(c.start.address, c.moduleName));
+    Lines lines;
+    modsim::Module module;
+    int repeats = -1;
+    EXPECT_EQ(c.started, StartAndStop(c.start, &lines, &module, &repeats)) << LastWarningText();
+    EXPECT_EQ(0, repeats);
+    char model[8];
+    snprintf(model, sizeof model, "$%02XM", c.start.address);
+    EXPECT_EQ(Lines({c.reply, c.reply}), RepliesTo(model));
+    if (c.started) {
+        EXPECT_TRUE(hostsim::Warnings().empty()) << LastWarningText();
+    } else {
+        ASSERT_NE(nullptr, LastWarning());
+        EXPECT_EQ(telviotest::kWrongModule, LastWarning()->text);
+    }
+    const std::string shown = TestButton(Named(c.start.block), IDC_SETUP_TEST);
+    EXPECT_EQ(0u, shown.rfind(c.shown, 0)) << shown;
+}
+
+INSTANTIATE_TEST_SUITE_P(Starts, ModuleNames, ::testing::ValuesIn(kNames), CaseName<NameCase>);
+
+} // namespace
