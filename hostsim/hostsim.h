@@ -327,6 +327,8 @@ struct CallTimes {
     long calls = 0;
     long idleCalls = 0;         // calls answered 0: not the block's turn, nothing due
     double longestMs = 0.0;     // the longest call of all
+    long longestCall = 0;       // which call it was, counted from 1 (the first of equals)
+    double p999Ms = 0.0;        // 99.9 % of the calls took at most this long
     double longestCpuMs = -1.0; // the most processor time a call took; -1: not measured
     double medianIdleUs = 0.0;  // the median idle call
     double medianBusyUs = 0.0;  // the median call answered 1
