@@ -511,6 +511,12 @@ struct WorksheetModule {
 // 0 and the reason when a block names no port or address, or its type has
 // no simulated model, or two blocks ask one address for two models.
 int WorksheetModules(std::vector<WorksheetModule>* out, std::string* error);
+// The module simulator's --module argument that serves the module for the
+// plug-in at `pluginPath`: "ADDR:MODEL", and ":w4" for a counter module of a
+// family whose counters give their widths in four digits (the family is the
+// first four letters of the plug-in's file name: four in every family but
+// "XX01", "XX03", "XX06" and "TELV").
+std::string SimulatorModule(const WorksheetModule& module, const std::string& pluginPath);
 
 int SaveWorksheet(const char* path, std::string* error);
 int LoadWorksheet(const char* path, std::string* error);

@@ -67,8 +67,9 @@ void Help() {
            "  is answered with its default button and listed.\n"
            "  modules: the modules the worksheet's blocks talk to, one line each (port,\n"
            "  address:model, blocks); with --port N the module simulator's arguments\n"
-           "  that serve them (--module ADDR:MODEL ...), failing when a block is on\n"
-           "  another port.\n"
+           "  that serve them for the plug-in's family (--module ADDR:MODEL ..., with :w4\n"
+           "  for a counter module of a family whose counters give their widths in four\n"
+           "  digits), failing when a block is on another port.\n"
            "  Answers 0 when done, 1 when it failed, 2 for bad usage.\n"
 #ifndef _WIN32
            "environment: TELVIO_COM_DIR names the folder whose links com1 to com16 are\n"
@@ -577,11 +578,12 @@ int Modules(int argc, char** argv) {
     }
     std::string line;
     for (const hostsim::WorksheetModule& m : modules) {
-        std::string module = std::to_string(m.address) + ":" + m.model;
         if (port != 0) {
-            line += (line.empty() ? "" : " ") + std::string("--module ") + module;
+            line += (line.empty() ? "" : " ") + std::string("--module ") +
+                    hostsim::SimulatorModule(m, pluginPath);
             continue;
         }
+        std::string module = std::to_string(m.address) + ":" + m.model;
         std::string names;
         for (const std::string& b : m.blocks)
             names += (names.empty() ? "" : ", ") + Display(b);
