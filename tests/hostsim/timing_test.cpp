@@ -3,12 +3,11 @@
 // so that one stall of the machine can be told from a path that is slow
 // every so often. On the manual clock each call of the fixture block takes
 // exactly as long as the case says.
+#include "fixture_class.h"
 #include "hostsim/internal.h"
 #include "winapi_headless.h"
 
 #include <gtest/gtest.h>
-
-#include <string.h>
 
 #include <map>
 
@@ -19,11 +18,6 @@ namespace {
 const DWORD kUsualUs = 5;
 std::map<long, DWORD> slowCalls;
 long callsMade = 0;
-
-int MODULE_CALL ClassProc(ModuleRecord*, int msg, int, int) {
-    return msg == MODMSG_CREATE || msg == MODMSG_START || msg == MODMSG_STOP ||
-           msg == MODMSG_AFTER_LOAD || msg == MODMSG_CHANNEL_TIMING;
-}
 
 int MODULE_CALL TimedProcess(ModuleRecord*) {
     callsMade++;
@@ -37,15 +31,7 @@ class CallTiming : public ::testing::Test {
     void SetUp() override {
         WinapiUseRealClock();
         ASSERT_TRUE(hostsim::Start());
-        ModuleClassRecord r;
-        memset(&r, 0, sizeof r);
-        r.pszClassName = "TIMED_MODULE";
-        r.pszDefaultName = "Timed";
-        r.pszDescription = "Fixture";
-        r.uParamSize = 4;
-        r.pfnClassProc = ClassProc;
-        r.pfnProcess = TimedProcess;
-        ASSERT_EQ(1, hostsim::RegisterClassRecord(&r));
+        hostsimtest::RegisterFixtureClass("TIMED_MODULE", TimedProcess);
         ASSERT_NE(nullptr, hostsim::CreateBlock(hostsim::FindClassByName("TIMED_MODULE")));
     }
     void TearDown() override {
