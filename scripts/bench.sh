@@ -17,7 +17,10 @@
 #     delivered nothing), as before: measured/limit.
 # Each as readings per second against the limit the pause (from the code) and
 # the characters on the wire set, the plug-in's also against the ceiling of
-# its run; then min, median and max of each over the runs. Then the same
+# its run, and by the median exchange (from one request to the next, as
+# modsim heard them: the machine's stalls, which cost readings in whichever
+# run they fall, are left out); then min, median and max of each over the
+# runs. Then the same
 # worksheet at 38400 baud with hostsim.exe and Telvio.dll under Wine, once,
 # and its rate against the Linux median. The processing calls (the longest,
 # which call it was, the 99.9th percentile, the medians of the calls that
