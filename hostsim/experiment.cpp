@@ -95,27 +95,47 @@ void SetRunningFlag(int running) {
 
 namespace {
 
-// Durations of calls in steps of 10 ns up to 1 ms, for their medians without
-// keeping every call.
+// Durations of calls, without keeping every call: in steps of 10 ns up to
+// 1 ms, then of 10 us up to about a second (a longer call counts there).
 class CallHistogram {
   public:
     void Add(double us) {
-        size_t bin = us < 0 ? 0 : static_cast<size_t>(us * 100.0);
+        size_t bin = 0;
+        if (us >= kFineUs) {
+            bin = kFineBins + static_cast<size_t>((us - kFineUs) / kCoarseStepUs);
+        } else if (us > 0) {
+            bin = static_cast<size_t>(us / kFineStepUs);
+        }
         if (bin >= bins_.size()) bin = bins_.size() - 1;
         bins_[bin]++;
         count_++;
     }
-    double Median() const {
-        long half = (count_ + 1) / 2, seen = 0;
-        for (size_t i = 0; i < bins_.size(); i++) {
-            seen += bins_[i];
-            if (seen >= half && count_ > 0) return (static_cast<double>(i) + 0.5) / 100.0;
-        }
-        return 0.0;
+    double Median() const { return Rank((count_ + 1) / 2); }
+    // The duration that `tenths` tenths of a percent of the calls take at
+    // most (the nearest rank), at the middle of its step.
+    double PerMille(int tenths) const {
+        return Rank(static_cast<long>((static_cast<long long>(count_) * tenths + 999) / 1000));
     }
 
   private:
-    std::vector<long> bins_ = std::vector<long>(100001, 0);
+    static constexpr double kFineUs = 1000.0;
+    static constexpr double kFineStepUs = 0.01;
+    static constexpr double kCoarseStepUs = 10.0;
+    static constexpr size_t kFineBins = 100000;
+    // The call of rank `rank` (from 1) in the order of their durations.
+    double Rank(long rank) const {
+        if (count_ == 0) return 0.0;
+        if (rank < 1) rank = 1;
+        long seen = 0;
+        for (size_t i = 0; i < bins_.size(); i++) {
+            seen += bins_[i];
+            if (seen < rank) continue;
+            if (i < kFineBins) return (static_cast<double>(i) + 0.5) * kFineStepUs;
+            return kFineUs + (static_cast<double>(i - kFineBins) + 0.5) * kCoarseStepUs;
+        }
+        return 0.0;
+    }
+    std::vector<long> bins_ = std::vector<long>(kFineBins + 100000, 0);
     long count_ = 0;
 };
 
@@ -210,7 +230,7 @@ int RunExperiment(const ExperimentOptions& options, ExperimentResult* result) {
         DWORD startTicks = GetTickCount();
         WriteDllVariable("dwExperimentStartTimeTicks", &startTicks, sizeof startTicks);
         auto realStart = std::chrono::steady_clock::now();
-        CallHistogram idle, busyCalls;
+        CallHistogram idle, busyCalls, allCalls;
         for (;;) {
             double now = HostCurrentExperimentTime(1);
             if (now >= options.seconds) break;
@@ -237,7 +257,11 @@ int RunExperiment(const ExperimentOptions& options, ExperimentResult* result) {
                     if (cpu > r.times.longestCpuMs) r.times.longestCpuMs = cpu;
                     double us = CounterUs(before, after);
                     r.times.calls++;
-                    if (us / 1000.0 > r.times.longestMs) r.times.longestMs = us / 1000.0;
+                    allCalls.Add(us);
+                    if (us / 1000.0 > r.times.longestMs) {
+                        r.times.longestMs = us / 1000.0;
+                        r.times.longestCall = r.times.calls;
+                    }
                     if (answer == 0) {
                         r.times.idleCalls++;
                         idle.Add(us);
@@ -269,6 +293,7 @@ int RunExperiment(const ExperimentOptions& options, ExperimentResult* result) {
         r.endTime = HostCurrentExperimentTime(1);
         r.times.medianIdleUs = idle.Median();
         r.times.medianBusyUs = busyCalls.Median();
+        r.times.p999Ms = allCalls.PerMille(999) / 1000.0;
     }
 
     // Every block that was asked to start is stopped, the one that failed

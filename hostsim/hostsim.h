@@ -327,6 +327,8 @@ struct CallTimes {
     long calls = 0;
     long idleCalls = 0;         // calls answered 0: not the block's turn, nothing due
     double longestMs = 0.0;     // the longest call of all
+    long longestCall = 0;       // which call it was, counted from 1 (the first of equals)
+    double p999Ms = 0.0;        // 99.9 % of the calls took at most this long
     double longestCpuMs = -1.0; // the most processor time a call took; -1: not measured
     double medianIdleUs = 0.0;  // the median idle call
     double medianBusyUs = 0.0;  // the median call answered 1
@@ -509,6 +511,12 @@ struct WorksheetModule {
 // 0 and the reason when a block names no port or address, or its type has
 // no simulated model, or two blocks ask one address for two models.
 int WorksheetModules(std::vector<WorksheetModule>* out, std::string* error);
+// The module simulator's --module argument that serves the module for the
+// plug-in at `pluginPath`: "ADDR:MODEL", and ":w4" for a counter module of a
+// family whose counters give their widths in four digits (the family is the
+// first four letters of the plug-in's file name: four in every family but
+// "XX01", "XX03", "XX06" and "TELV").
+std::string SimulatorModule(const WorksheetModule& module, const std::string& pluginPath);
 
 int SaveWorksheet(const char* path, std::string* error);
 int LoadWorksheet(const char* path, std::string* error);

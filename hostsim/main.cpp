@@ -8,7 +8,7 @@
 //                                          print each; measure the texts
 //   hostsim run WORKSHEET --seconds N [--csv] [--table] [--plugin PATH]
 //               [--global-ms X] [--block-size N] [--hold SECONDS]
-//               [--monitor] [--timing] [--no-monitor]
+//               [--monitor] [--timing] [--no-monitor] [--rest-ms N]
 //                                          load the worksheet, measure for N
 //                                          seconds, print what the blocks
 //                                          delivered
@@ -40,7 +40,7 @@ void Help() {
            "       hostsim dialogs PLUGIN... [--only MENU_ID] [--hold SECONDS] [--fit]\n"
            "       hostsim run WORKSHEET --seconds N [--csv [--units]] [--table] [--plugin PATH]\n"
            "                   [--global-ms X] [--block-size N] [--hold SECONDS] [--monitor]\n"
-           "                   [--timing] [--no-monitor]\n"
+           "                   [--timing] [--no-monitor] [--rest-ms N]\n"
            "       hostsim modules WORKSHEET [--plugin PATH] [--port N]\n"
            "       hostsim --help\n"
            "  report: binds the plug-in, prints the binding, chooses a menu command.\n"
@@ -59,14 +59,17 @@ void Help() {
            "  hostsim; the driver INI file XX02.ini is read from hostsim's folder.\n"
            "  --global-ms and --block-size are the global sample distance (ms, default\n"
            "  1000) and block size (1..65535, default 1). --timing times every processing\n"
-           "  call and prints the longest and the median of the calls that found nothing\n"
-           "  to do; --no-monitor leaves the RS-232 monitor off (the host reads it every\n"
-           "  second otherwise). A message box the plug-in shows is answered with its\n"
-           "  default button and listed.\n"
+           "  call and prints the longest (and which call it was), the 99.9th percentile\n"
+           "  of all calls and the medians of the calls that found nothing to do and of\n"
+           "  the others; --no-monitor leaves the RS-232 monitor off (the host reads it\n"
+           "  every second otherwise); --rest-ms is the host's rest after a cycle in which\n"
+           "  no block delivered (ms, default 1, 0: none). A message box the plug-in shows\n"
+           "  is answered with its default button and listed.\n"
            "  modules: the modules the worksheet's blocks talk to, one line each (port,\n"
            "  address:model, blocks); with --port N the module simulator's arguments\n"
-           "  that serve them (--module ADDR:MODEL ...), failing when a block is on\n"
-           "  another port.\n"
+           "  that serve them for the plug-in's family (--module ADDR:MODEL ..., with :w4\n"
+           "  for a counter module of a family whose counters give their widths in four\n"
+           "  digits), failing when a block is on another port.\n"
            "  Answers 0 when done, 1 when it failed, 2 for bad usage.\n"
 #ifndef _WIN32
            "environment: TELVIO_COM_DIR names the folder whose links com1 to com16 are\n"
@@ -369,6 +372,12 @@ int Run(int argc, char** argv) {
                 return 2;
             }
             options.globalMilliSecondsPerSample = v;
+        } else if (strcmp(a, "--rest-ms") == 0 && more) {
+            if (!ParseNumber(argv[++i], &v) || v < 0.0 || v > 1000.0 || v != floor(v)) {
+                fprintf(stderr, "hostsim: --rest-ms takes whole milliseconds from 0 to 1000\n");
+                return 2;
+            }
+            options.idleSleepMs = static_cast<int>(v);
         } else if (strcmp(a, "--block-size") == 0 && more) {
             if (!ParseNumber(argv[++i], &v) || v < 1.0 || v > 65535.0 || v != floor(v)) {
                 fprintf(stderr, "hostsim: --block-size takes a whole number from 1 to 65535\n");
@@ -466,11 +475,14 @@ int Run(int argc, char** argv) {
         char cpu[48] = "";
         if (result.times.longestCpuMs >= 0.0)
             snprintf(cpu, sizeof cpu, " (%.3f ms of processor time)", result.times.longestCpuMs);
+        // The 99.9th percentile and which call the longest was tell a stall
+        // of the machine (one call, anywhere) from a slow path (many calls).
         fprintf(info,
                 "processing calls: %ld, longest %.3f ms%s, median idle call %.2f us (%ld idle), "
-                "median busy call %.2f us\n",
+                "median busy call %.2f us, p99.9 %.3f ms, longest call %ld\n",
                 result.times.calls, result.times.longestMs, cpu, result.times.medianIdleUs,
-                result.times.idleCalls, result.times.medianBusyUs);
+                result.times.idleCalls, result.times.medianBusyUs, result.times.p999Ms,
+                result.times.longestCall);
     }
 
     PrintMessageBoxes(info, true);
@@ -566,11 +578,12 @@ int Modules(int argc, char** argv) {
     }
     std::string line;
     for (const hostsim::WorksheetModule& m : modules) {
-        std::string module = std::to_string(m.address) + ":" + m.model;
         if (port != 0) {
-            line += (line.empty() ? "" : " ") + std::string("--module ") + module;
+            line += (line.empty() ? "" : " ") + std::string("--module ") +
+                    hostsim::SimulatorModule(m, pluginPath);
             continue;
         }
+        std::string module = std::to_string(m.address) + ":" + m.model;
         std::string names;
         for (const std::string& b : m.blocks)
             names += (names.empty() ? "" : ", ") + Display(b);

@@ -4,7 +4,9 @@
 // family) gives a model the type accepts at its start.
 #include "hostsim/internal.h"
 
+#include <ctype.h>
 #include <stdio.h>
+#include <string.h>
 
 namespace hostsim {
 
@@ -37,6 +39,33 @@ const char* SimulatedModelOf(int menuId) {
     for (const SimulatedModel& m : kSimulatedModels)
         if (m.menuId == menuId) return m.model;
     return nullptr;
+}
+
+// The simulated models that take and answer their minimum signal widths in
+// the digits of their family: the counter modules.
+const char* const kCounterModels[] = {"6080"};
+
+int IsCounterModel(const char* model) {
+    for (const char* counter : kCounterModels)
+        if (strcmp(model, counter) == 0) return 1;
+    return 0;
+}
+
+// The families whose counter modules take and answer their minimum signal
+// widths in five digits; the modules of every other family, the default one
+// among them, in four.
+const char* const kFiveDigitWidthFamilies[] = {"XX01", "XX03", "XX06", "TELV"};
+
+// The digits of a counter module's widths in the family of the plug-in at
+// `pluginPath`: the first four letters of its file name, in any case.
+int CounterWidthDigitsOf(const std::string& pluginPath) {
+    size_t slash = pluginPath.find_last_of("/\\");
+    std::string family = pluginPath.substr(slash == std::string::npos ? 0 : slash + 1, 4);
+    for (char& c : family)
+        c = static_cast<char>(toupper(static_cast<unsigned char>(c)));
+    for (const char* five : kFiveDigitWidthFamilies)
+        if (family == five) return 5;
+    return 4;
 }
 
 // The addresses a block's fields name: its module's, or one per channel for
@@ -106,6 +135,13 @@ int WorksheetModules(std::vector<WorksheetModule>* out, std::string* error) {
         }
     }
     return 1;
+}
+
+std::string SimulatorModule(const WorksheetModule& module, const std::string& pluginPath) {
+    std::string text = std::to_string(module.address) + ":" + module.model;
+    if (IsCounterModel(module.model.c_str()) && CounterWidthDigitsOf(pluginPath) == 4)
+        text += ":w4";
+    return text;
 }
 
 } // namespace hostsim

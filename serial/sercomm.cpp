@@ -356,7 +356,10 @@ namespace {
 
 // Frames the text, keeps the pause and writes the line; with `discard`, what
 // the port holds is dropped after the pause, right before the write, so
-// nothing that came before the command is read as its reply.
+// nothing that came before the command is read as its reply. The pause runs
+// from the moment the line goes out: the monitor notes it after the write,
+// so however long that takes, it neither delays this line nor shortens the
+// pause before the next.
 int WriteLine(int port, const char* text, int checksum, int discard) {
     if (!IsOpen(port) || text == nullptr) return 0;
     char line[COM_LINE_SIZE];
@@ -369,12 +372,13 @@ int WriteLine(int port, const char* text, int checksum, int discard) {
     KeepPace();
     if (discard) ComDiscardReply(port);
     ComPaceWritten();
+    const int written = ComHandleWrite(portHandle[port], line, length) == length;
     if (MonitorIsOn()) {
         MonitorLogLine(port, 1, line);
         OutputDebugStringA(line);
         OutputDebugStringA("\n");
     }
-    return ComHandleWrite(portHandle[port], line, length) == length;
+    return written;
 }
 
 } // namespace

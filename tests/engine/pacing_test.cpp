@@ -108,6 +108,55 @@ INSTANTIATE_TEST_SUITE_P(Families, Pacing, ::testing::ValuesIn(kPaces),
                              return std::string(info.param.family);
                          });
 
+// The monitor notes every line written, with debug output that a listening
+// debugger may take its time over. However long that takes, the pause runs
+// from the moment a line went out: here every other write is followed by
+// 3 ms of debug output, and each write still goes out the family's pause
+// after the one before, never sooner, within a call's step later.
+std::vector<FineTime> writesSeen;
+unsigned long linesSeen;
+int requestsNoted;
+
+// A write that reached COM1 since the last look, at the time it is seen.
+void LookForWrite() {
+    if (WinapiCommLinesWritten(1) == linesSeen) return;
+    linesSeen = WinapiCommLinesWritten(1);
+    writesSeen.push_back(FineNow());
+}
+
+void SlowDebugOutput(const char* text) {
+    if (text[0] != '#') return;
+    LookForWrite();
+    if (requestsNoted++ % 2 == 0) WinapiAdvanceClockMicroseconds(3000);
+}
+
+TEST_F(Pacing, ThePauseRunsFromTheWriteHoweverLongItsNoteTakes) {
+    serialtest::SelectFamily(&FAMILY_TELV);
+    MonitorStart();
+    hostsim::Block* b = Running(100000);
+    ASSERT_NE(nullptr, b);
+    writesSeen.clear();
+    linesSeen = WinapiCommLinesWritten(1);
+    requestsNoted = 0;
+    WinapiOnDebugOutput(SlowDebugOutput);
+    for (int i = 0; i < 100000 && writesSeen.size() < 12; i++) {
+        size_t before = writesSeen.size();
+        hostsim::ProcessBlock(b);
+        LookForWrite();
+        if (writesSeen.size() > before) Answer();
+        WinapiAdvanceClockMicroseconds(100);
+    }
+    WinapiOnDebugOutput(nullptr);
+    ASSERT_EQ(12u, writesSeen.size());
+    EXPECT_GE(requestsNoted, 11) << "the monitor noted the writes";
+    for (size_t i = 1; i < writesSeen.size(); i++) {
+        FineTime gap = writesSeen[i] - writesSeen[i - 1];
+        EXPECT_GE(gap, 10000) << "write " << i;
+        EXPECT_LE(gap, 10000 + 1000) << "write " << i;
+    }
+    hostsim::SendClassMessage(b, MODMSG_STOP, 0, 0);
+}
+
 // A reply time-out begun just before the tick counter wraps ends after
 // BusyTimeOut and not before: strictly more, to the millisecond.
 TEST_F(Pacing, TheReplyTimeOutCountsAcrossTheTickWrap) {

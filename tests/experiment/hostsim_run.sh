@@ -44,6 +44,23 @@ grep -q '^Exhaust / Flue gas: 2 samples, 0\.000 to 0\.500 s, min 95\.0000, max 9
   <<<"$short" || fail "channel line: $short"
 ! grep -qE '^ +0\.000 ' <<<"$short" || fail "a table without --table: $short"
 
+# --rest-ms: the host rests that long after every cycle in which no block
+# delivered. In one second of 200 ms rests at most six such cycles begin;
+# each other cycle delivered at least one sample (a row of the CSV). And
+# --timing: the longest call, which call it was and the 99.9th percentile
+# beside the medians.
+csv=$("$work/hostsim" run "$worksheet" --seconds 1 --rest-ms 200 --timing --csv --no-monitor \
+    2>"$work/summary") || fail "rest run: $(cat "$work/summary")"
+rows=$(($(grep -c . <<<"$csv") - 1))
+cycles=$(sed -n 's/^experiment: .* in \([0-9]*\) cycles.*/\1/p' "$work/summary")
+[ -n "$cycles" ] && [ "$cycles" -le $((rows + 6)) ] ||
+    fail "$cycles cycles with 200 ms rests and $rows samples: $(cat "$work/summary")"
+line=$(grep '^processing calls: ' "$work/summary") || fail "no timing: $(cat "$work/summary")"
+grep -qE '^processing calls: [0-9]+, longest [0-9.]+ ms \([0-9.]+ ms of processor time\), median idle call [0-9.]+ us \([0-9]+ idle\), median busy call [0-9.]+ us, p99\.9 [0-9.]+ ms, longest call [0-9]+$' \
+    <<<"$line" || fail "processing calls: $line"
+read -r calls longest_call < <(sed 's/^processing calls: \([0-9]*\),.*longest call \([0-9]*\)$/\1 \2/' <<<"$line")
+[ "$longest_call" -ge 1 ] && [ "$longest_call" -le "$calls" ] || fail "longest call: $line"
+
 # CSV on stdout, the summary on stderr. The monitor (256 lines, within
 # which this shorter run stays) counts every request the modules received
 # (the simulator's log has a line for each), none repeated; the two plain
@@ -68,6 +85,12 @@ code() { set +e; "$@" >/dev/null 2>&1; echo $?; set -e; }
 [ "$(code "$work/hostsim" run "$worksheet")" = 2 ] || fail "no --seconds"
 [ "$(code "$work/hostsim" run "$worksheet" --seconds x)" = 2 ] || fail "bad --seconds"
 [ "$(code "$work/hostsim" run "$worksheet" --seconds 1 --block-size 70000)" = 2 ] || fail "size"
+for rest in -1 1.5 x 1001; do
+    err=$("$work/hostsim" run "$worksheet" --seconds 1 --rest-ms "$rest" 2>&1 >/dev/null) &&
+        fail "--rest-ms $rest answered 0"
+    grep -q 'hostsim: --rest-ms takes whole milliseconds from 0 to 1000' <<<"$err" ||
+        fail "--rest-ms $rest: $err"
+done
 [ "$(code "$work/hostsim" run "$worksheet" --seconds 1 --plugin "$work/none.so")" = 1 ] ||
     fail "missing plug-in"
 [ "$(code "$work/hostsim" run "$work/none.wks" --seconds 1)" = 1 ] || fail "missing worksheet"

@@ -1,8 +1,10 @@
 #!/usr/bin/env bash
 # Every example worksheet measures against the modules `hostsim modules`
 # reads from it, as the scripts serve them: each block starts, nothing is
-# warned and no message box comes up. And what `hostsim modules` refuses: a
-# block on another port than the one asked, and bad usage.
+# warned and no message box comes up. So does a counter module under the
+# plug-in of every family, its widths in the digits of that family. And what
+# `hostsim modules` refuses: a block on another port than the one asked, and
+# bad usage.
 #   worksheet_modules.sh HOSTSIM PLUGIN MODSIM EXAMPLES
 set -euo pipefail
 hostsim=$1 plugin=$2 modsim=$3 examples=$4
@@ -14,24 +16,59 @@ trap 'echo "FAIL: line $LINENO answered $?" >&2' ERR
 # plug-in of such a name.
 cp "$plugin" "$work/Ndxx.so"
 
-# worksheet, plug-in
-cases="thermocouples.wks Telvio.so
-analogin.wks Telvio.so
-alarm.wks Telvio.so
-analogout.wks Telvio.so
-digital.wks Telvio.so
-multi.wks Telvio.so
-digital-default.wks Ndxx.so
-analogout-default.wks Ndxx.so
-multi-6058.wks Ndxx.so"
-while read -r worksheet lib; do
-    blocks=$(grep -c '^block$' "$examples/$worksheet")
-    modules=$("$work/hostsim" modules "$examples/$worksheet" --plugin "$work/$lib" --port 1) ||
+# The counter block of alarm.wks alone, under the class name the plug-in
+# at $1 gives the counter type in its family, into $2.
+counter_worksheet() {
+    local class
+    class=$("$work/hostsim" classes "$1" | awk '$1 == 2965 { print $2 }')
+    [ -n "$class" ] || fail "$1 registers no counter type"
+    awk -v class="$class" 'BEGIN { print "worksheet 1" }
+        /^block$/ { held = 1; next }
+        held { held = 0; on = $0 ~ /"Q7080_MODULE"/; if (on) { print ""; print "block" } }
+        on { if ($1 == "class") $0 = "  class = \"" class "\""; print }' \
+        "$examples/alarm.wks" >"$2"
+}
+
+# The counter module's widths in four digits (modsim's :w4) exactly in the
+# families whose counters give them so: the default family, XX04 and XX05.
+# plug-in, arguments
+counters="Telvio.so --module 4:6080
+Ndxx.so --module 4:6080:w4
+xx01.so --module 4:6080
+xx03.so --module 4:6080
+xx04.so --module 4:6080:w4
+xx05.so --module 4:6080:w4
+xx06.so --module 4:6080"
+cases=
+while read -r lib expected; do
+    [ -e "$work/$lib" ] || cp "$plugin" "$work/$lib"
+    counter_worksheet "$work/$lib" "$work/counter-$lib.wks"
+    modules=$("$work/hostsim" modules "$work/counter-$lib.wks" --plugin "$work/$lib" --port 1) ||
+        fail "counter under $lib: hostsim modules answered $?"
+    [ "$modules" = "$expected" ] || fail "counter under $lib: $modules, not $expected"
+    cases+="$work/counter-$lib.wks $lib"$'\n'
+done <<<"$counters"
+
+# worksheet, plug-in: each block starts against the modules served as
+# `hostsim modules` says, the counters of every family among them.
+cases+="$examples/thermocouples.wks Telvio.so
+$examples/analogin.wks Telvio.so
+$examples/alarm.wks Telvio.so
+$examples/analogout.wks Telvio.so
+$examples/digital.wks Telvio.so
+$examples/multi.wks Telvio.so
+$examples/digital-default.wks Ndxx.so
+$examples/analogout-default.wks Ndxx.so
+$examples/multi-6058.wks Ndxx.so"
+while read -r path lib; do
+    worksheet=$(basename "$path")
+    blocks=$(grep -c '^block$' "$path")
+    modules=$("$work/hostsim" modules "$path" --plugin "$work/$lib" --port 1) ||
         fail "$worksheet: hostsim modules answered $?"
     echo "$worksheet: $modules"
     # shellcheck disable=SC2086 # the words of $modules are modsim's arguments
     start_modsim "$modsim" $modules
-    out=$("$work/hostsim" run "$examples/$worksheet" --plugin "$work/$lib" --seconds 1 2>&1) ||
+    out=$("$work/hostsim" run "$path" --plugin "$work/$lib" --seconds 1 2>&1) ||
         fail "$worksheet: run answered $?: $out"
     grep -q "^experiment: $blocks blocks started" <<<"$out" || fail "$worksheet: $out"
     grep -q '^warnings: none$' <<<"$out" || fail "$worksheet: $out"

@@ -1,6 +1,7 @@
 // Input channels of the stand-in host: a generator or another block's output
 // channel feeds them, the plug-in takes the waiting data blocks one by one,
 // and a worksheet names what feeds each input.
+#include "fixture_class.h"
 #include "hostsim/internal.h"
 #include "winapi_headless.h"
 
@@ -21,11 +22,6 @@ struct Taken {
 };
 std::vector<Taken> taken;
 float nextValue = 0.0f;
-
-int MODULE_CALL ClassProc(ModuleRecord*, int msg, int, int) {
-    return msg == MODMSG_CREATE || msg == MODMSG_START || msg == MODMSG_STOP ||
-           msg == MODMSG_AFTER_LOAD || msg == MODMSG_CHANNEL_TIMING;
-}
 
 // A source block: one data block of one sample on output 0 every call.
 int MODULE_CALL SourceProcess(ModuleRecord* module) {
@@ -61,18 +57,6 @@ int MODULE_CALL SinkProcess(ModuleRecord* module) {
     return 0;
 }
 
-void Register(const char* name, ModuleProcessProc process) {
-    ModuleClassRecord r;
-    memset(&r, 0, sizeof r);
-    r.pszClassName = name;
-    r.pszDefaultName = name;
-    r.pszDescription = "Fixture";
-    r.uParamSize = 4;
-    r.pfnClassProc = ClassProc;
-    r.pfnProcess = process;
-    ASSERT_EQ(1, hostsim::RegisterClassRecord(&r));
-}
-
 class Inputs : public ::testing::Test {
   protected:
     void SetUp() override {
@@ -80,8 +64,8 @@ class Inputs : public ::testing::Test {
         ASSERT_TRUE(hostsim::Start());
         taken.clear();
         nextValue = 0.0f;
-        Register("SOURCE_MODULE", SourceProcess);
-        Register("SINK_MODULE", SinkProcess);
+        hostsimtest::RegisterFixtureClass("SOURCE_MODULE", SourceProcess);
+        hostsimtest::RegisterFixtureClass("SINK_MODULE", SinkProcess);
     }
     void TearDown() override {
         while (hostsim::BlockCount() > 0)

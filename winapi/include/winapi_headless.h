@@ -28,6 +28,11 @@ WINAPI_HEADLESS_API int WinapiClockIsManual(void);
 // lines a simulated module has received. 0 for any other number.
 WINAPI_HEADLESS_API unsigned long WinapiCommLinesWritten(int port);
 
+// Debug output: OutputDebugStringA hands each text to the hook set here (none
+// by default), as a debugger that listens takes it; a test makes it take time.
+typedef void (*WinapiDebugOutputHook)(const char* text);
+WINAPI_HEADLESS_API void WinapiOnDebugOutput(WinapiDebugOutputHook hook);
+
 // Help requests: WinHelpA records each call instead of opening a viewer.
 typedef struct WinapiHelpCall {
     HWND hwnd;

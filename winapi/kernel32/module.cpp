@@ -239,6 +239,16 @@ void WINAPI SetLastError(DWORD e) {
     lastError = e;
 }
 
+namespace {
+WinapiDebugOutputHook debugOutputHook;
+} // namespace
+
+extern "C" void WinapiOnDebugOutput(WinapiDebugOutputHook hook) {
+    debugOutputHook = hook;
+}
+
 void WINAPI OutputDebugStringA(LPCSTR text) {
-    if (getenv("WINAPI_DEBUG_OUTPUT") && text) fprintf(stderr, "%s", text);
+    if (text == nullptr) return;
+    if (debugOutputHook) debugOutputHook(text);
+    if (getenv("WINAPI_DEBUG_OUTPUT")) fprintf(stderr, "%s", text);
 }
