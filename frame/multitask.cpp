@@ -72,7 +72,11 @@ int NextTask(const MultiTaskType* type, ModuleRecord* master, MultiTaskState* st
         if (*code == 0) return 0;
         switch (KindOf(type, *code)) {
         case kAnalog:
-            if (!PollDue(st->AI_Next_Due)) break;
+            // A round whose values wait for their delivery keeps its stamp:
+            // the next round begins once they are out, or they would go out
+            // under the next round's slot, and that round's values after
+            // them under the same slot again.
+            if (st->AI_Ready || !PollDue(st->AI_Next_Due)) break;
             st->AI_Stamp = st->AI_Next_Due;
             st->AI_Next_Due += rt->Frame.Poll_Interval;
             *handle = type->request(master, *code, 0);

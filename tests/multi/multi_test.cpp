@@ -288,6 +288,29 @@ TEST_F(Multi, AnAnalogReadingWaitsForTheHostWithoutBeingReadAgain) {
     EXPECT_EQ(Count("#01"), static_cast<int>(values.size()));
 }
 
+// A round whose reply comes so late that the next round is due when it is
+// whole: its values go out under its own slot, and the next round begins
+// once they are out. Every slot has one data block, none twice.
+TEST_F(Multi, ALateRoundKeepsItsSlotAndTheNextBeginsAfterIt) {
+    Load();
+    ASSERT_EQ(1, bus.AddModule(1, "6014", 0));
+    hostsim::Block* analog = Create(kND6014);
+    ASSERT_NE(nullptr, analog);
+    const double interval = 0.1;
+    OnCom1(analog, 1, interval);
+    modsim::Fault late(modsim::FaultKind::Late, 1);
+    late.match = "#01";
+    late.delayMs = 150;
+    ASSERT_EQ(1, bus.InjectFault(1, late));
+    const size_t slots = 10;
+    hostsim::ExperimentResult r = Run(slots * interval);
+    EXPECT_EQ(0, r.stoppedByPlugin) << LastWarningText();
+    std::vector<hostsim::ReleasedBlock> values = Delivered(r, analog, 0);
+    ASSERT_GE(values.size(), slots - 1);
+    for (size_t i = 0; i < values.size(); i++)
+        EXPECT_NEAR(static_cast<double>(i) * interval, values[i].time, 1e-9) << "data block " << i;
+}
+
 TEST_F(Multi, AnInputBlockWithoutItsHostBlockDoesNotHoldTheTurn) {
     Load("Plug.so");
     ASSERT_EQ(1, bus.AddModule(1, "6058", 0));
