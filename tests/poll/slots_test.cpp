@@ -170,7 +170,10 @@ class Slots : public telviotest::BusTest, public ::testing::WithParamInterface<P
     }
 
     // The host's pauses: spans of experiment time without a processing
-    // cycle, longer than this.
+    // cycle, longer than the host's own rest between two cycles (1 ms) and
+    // a tick of the clock. The plug-in only works when it is called: on a
+    // loaded machine many short stalls of the host add up within a sweep,
+    // and each one holds the sweep up as a long one does.
     struct Pause {
         double from, to;
     };
@@ -178,7 +181,7 @@ class Slots : public telviotest::BusTest, public ::testing::WithParamInterface<P
     double lastCycle = 0.0;
     void NoteCycle() {
         const double now = hostsim::ExperimentTime();
-        if (now - lastCycle > 0.01) pauses.push_back({lastCycle, now});
+        if (now - lastCycle > 0.002) pauses.push_back({lastCycle, now});
         lastCycle = now;
     }
     // How long the host paused within [from, to], all its pauses there.
