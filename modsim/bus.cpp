@@ -103,6 +103,7 @@ std::string ShapeReply(std::string reply, int address, int checksum, const Fault
     case FaultKind::AllChannels: break; // the reply was made for the whole module
     case FaultKind::Stray:
         *strayMs = f.delayMs > 0 ? f.delayMs : 0;
+        *delayMs = f.replyDelayMs > 0 ? f.replyDelayMs : 0;
         *stray = FrameLine(f.bytes.empty() ? reply : f.bytes, checksum);
         break;
     }

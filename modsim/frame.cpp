@@ -177,6 +177,9 @@ int ParseFault(const std::string& text, Fault* out, std::string* error) {
         } else if (key == "delay") {
             ok = WholeNumber(value, -1, 3600000, &n);
             f.delayMs = static_cast<int>(n);
+        } else if (key == "reply-delay") {
+            ok = WholeNumber(value, 0, 3600000, &n);
+            f.replyDelayMs = static_cast<int>(n);
         } else if (key == "length") {
             ok = WholeNumber(value, 0, 100000, &n);
             f.length = static_cast<int>(n);

@@ -275,7 +275,8 @@ enum class FaultKind {
     AllChannels,  // a one-channel read ("#AAN") answered with every channel, as "#AA" is
     Stray,        // a line of another talker, `bytes` (default: the reply's own text) framed
                   // as the module frames, whole on the line `delayMs` after the request came
-                  // in (while the request may still be on the wire), ahead of the reply
+                  // in (while the request may still be on the wire), ahead of the reply; the
+                  // reply itself `replyDelayMs` late, as from a slow module
     Dropped,      // the reply text without its `length`-th character (default: the one in its
                   // middle), checksum fitting: a character lost on the line
 };
@@ -295,6 +296,7 @@ struct Fault {
     int times = 1;
     std::string match;
     int delayMs = 0;
+    int replyDelayMs = 0; // stray: how late the module's own reply comes
     int length = 0;
     char firstChar = 0;
     std::string bytes;

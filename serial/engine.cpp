@@ -23,7 +23,9 @@
 //   the repeat of the request that timed out never takes the first
 //   attempt's reading. A request to a module that answers takes its reply
 //   however slowly it comes: the owed line, if it comes then, lies before or
-//   beside that reply, not alone, and the quiet behind the reply tells.
+//   beside that reply, and the quiet behind the reply tells where the reply
+//   follows it closely; where the module answers later than that, what
+//   follows the reply taken tells (below).
 // - A quiet behind the reply. A line that is not the answer can lie just
 //   ahead of the answer, which then comes right behind it: a line of
 //   another talker that began after the request was heard and before a
@@ -50,6 +52,12 @@
 //   answers: it is never handed over, and the port is watched as after a
 //   line no request waited for. The rate stays; the hand-over waits as long
 //   as the reply took, at most until the next request's reply begins.
+//   A reply taken while the port owes a line may itself be the owed line,
+//   with the module's own answer still to come: it is held the same way,
+//   and handed over only once the next request's reply is taken alone, or
+//   the line has stayed silent behind it for the guard after a time-out
+//   (below). Any other line before that withdraws it, however late it
+//   comes.
 //
 // A link that carries bytes faster than the port's rate (its replies come
 // sooner than the rate allows) cannot tell by time where a line began: there
@@ -148,6 +156,7 @@ double troubleTime = -1.0; // the latest time-out, refused write or failed trans
 // follows it.
 struct Taken {
     int open;            // its verdict is not known yet
+    int owed;            // taken while the port owed a line: the line owed may be what was taken
     int serial;          // its number
     ModuleRecord* block; // the block whose request it answered
     FineTime at;         // it was whole then
@@ -159,6 +168,10 @@ struct Taken {
 
 Taken taken[MAX_COM_PORTS + 1];
 int replySerial; // replies taken, counted from the plug-in's load: the latest one's number
+
+// While the experiment ends, a reply's verdict waits no longer than the
+// quiet behind it.
+int settling;
 
 // The numbers of the latest replies withdrawn of each block that took one.
 // A block's replies are decided in their order, one port's at a time.
@@ -326,24 +339,44 @@ void Withdraw(Taken* t) {
     StrayShown(static_cast<int>(t - taken));
 }
 
+// How long the line must stay silent behind a reply before silence alone
+// hands it over. A reply taken while the port owed a line may be that line,
+// with the module's own answer still to come from a module slower than the
+// line owed: the wait is the guard after a time-out, long enough for it to
+// show up.
+FineTime SilenceBehind(const Taken* t) {
+    if (!t->owed || settling) return t->behind;
+    const FineTime guard = ScanLineGuard();
+    return guard > t->behind ? guard : t->behind;
+}
+
 // A look at the port while the verdict of the reply taken last on it is
 // open: `chars` characters of lines have come since (0: none), the first of
 // which began at the latest at `began`. Silence once the line has stayed
-// quiet behind the reply as long as it took hands it over; so does the reply
-// of the next request on the port, begun after that request was heard. Any
-// other line withdraws it.
+// quiet behind the reply long enough hands it over; so does the reply of the
+// next request on the port, begun after that request was heard, or where
+// the reply was taken while the port owed a line, once that next reply is
+// taken alone (TakeReply). Any other line withdraws it.
 void TakenLooks(int port, int chars, FineTime began) {
     Taken* t = LineOf(port) ? &taken[port] : nullptr;
     if (!t || !t->open) return;
     if (chars <= 0) {
-        if (FineReached(t->at, t->behind)) t->open = 0;
+        if (FineReached(t->at, SilenceBehind(t))) t->open = 0;
         return;
     }
     if (t->nextSent && began >= t->nextHeard) {
-        t->open = 0;
+        if (!t->owed) t->open = 0;
         return;
     }
     Withdraw(t);
+}
+
+// A line on the port that is not taken as the reply of the request waiting:
+// where the reply taken before it was taken while the port owed a line, the
+// two may be the line owed and that reply's own answer, and it is withdrawn.
+void OtherLineSeen(int port) {
+    Taken* t = LineOf(port) ? &taken[port] : nullptr;
+    if (t && t->open && t->owed) Withdraw(t);
 }
 
 // The same look, with what the port holds now.
@@ -369,6 +402,7 @@ int LineQuiet(int port) {
     TakenLooksAtPort(port);
     int pending = ComPendingBytes(port);
     if (pending > 0) {
+        OtherLineSeen(port);
         ComDiscardReply(port);
         LateLineDropped();
         StrayShown(port);
@@ -483,6 +517,7 @@ void LineSeen(int chars, FineTime charTime) {
 // A wrong reply that came whole: asked for once more, once a line right
 // behind it would have shown its first character.
 void WrongReply(ScanEntry* e) {
+    OtherLineSeen(e->Port);
     Guard(e->Port, engine.charTime + kBehindWithin);
     ForgetReply();
     engine.state = SS_BADREPLY;
@@ -519,12 +554,16 @@ void TakeReply(ScanEntry* e) {
     const unsigned mark = TextMark(engine.reply);
     if (ScanParseReply(e, engine.reply)) {
         // The one before it on the port has been decided by now; if not, by
-        // this look.
+        // this look, or, taken while the port owed a line, by this reply
+        // taken alone: no line came between them that could be its own.
         Taken* t = &taken[e->Port];
         TakenLooksAtPort(e->Port);
+        if (t->open && t->owed && t->nextSent) t->open = 0;
         if (t->open) Withdraw(t);
         replySerial++;
-        t->open = RepliedLately(e->Port, mark);
+        const int lately = RepliedLately(e->Port, mark);
+        t->owed = Owes(e->Port, -1);
+        t->open = lately || t->owed;
         t->serial = replySerial;
         t->block = engine.block;
         t->at = engine.replyAt;
@@ -558,6 +597,7 @@ void Receive() {
             return;
         }
         if (result != COM_OK && result != COM_CHECKSUM) {
+            OtherLineSeen(e->Port);
             Guard(e->Port, ScanLineGuard());
             Fail(IDS_SCAN_COMM_PROBLEM, e);
             return;
@@ -571,6 +611,7 @@ void Receive() {
             // A second line behind one that came too soon: that one was a
             // line of another talker, and this one is judged on its own.
             engine.early = 0;
+            OtherLineSeen(e->Port);
             LateLineDropped();
             StrayShown(e->Port);
         }
@@ -584,6 +625,7 @@ void Receive() {
                 engine.replyAt = FineNow();
                 continue;
             }
+            OtherLineSeen(e->Port);
             LateLineDropped();
             StrayShown(e->Port);
             continue;
@@ -593,11 +635,13 @@ void Receive() {
         // not this request's reply.
         int unsure = Owes(e->Port, e->Address) || (engine.retry && Owes(e->Port, -1));
         if (unsure && engine.lineBegan > engine.heardFrom + kAnswerWithin) {
+            OtherLineSeen(e->Port);
             LateLineDropped();
             continue;
         }
         if (!ComLinkFast(e->Port)) ComNoteReplyTime(e->Port, 0);
         if (result == COM_CHECKSUM) {
+            OtherLineSeen(e->Port);
             Guard(e->Port, ScanLineGuard());
             Fail(IDS_SCAN_CHECKSUM, e);
             return;
@@ -712,6 +756,7 @@ void ScanEngineReset() {
     troubleTime = -1.0;
     for (Taken& t : taken)
         t = Taken();
+    settling = 0;
     for (Withdrawals& w : withdrawals)
         w = Withdrawals();
 }
@@ -827,6 +872,7 @@ int ScanRepliesVerdict(const ModuleRecord* block, int after, int upTo) {
 }
 
 void ScanSettle() {
+    settling = 1;
     for (int port = 1; port <= MAX_COM_PORTS; port++) {
         Taken* t = &taken[port];
         // The quiet behind a reply is as long as the reply took: a bounded
@@ -839,4 +885,5 @@ void ScanSettle() {
         TakenLooksAtPort(port);
         if (t->open) Withdraw(t);
     }
+    settling = 0;
 }

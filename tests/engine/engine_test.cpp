@@ -406,6 +406,83 @@ TEST_F(Engine, ACopyAheadOfTheAnswerIsWithdrawnBeforeItIsHandedOver) {
     EXPECT_EQ(1, MonitorHas("Reply withdrawn"));
 }
 
+// While the port owes a line (the module at 2 gave no answer), a line of
+// the reply's form comes where a prompt answer would, and the module's own
+// answer 40 ms late, well behind the quiet after that line: the line is
+// taken, but it may be the line owed. It is handed over only once the next
+// request's reply is taken alone; here the late answer comes first, and it
+// is never handed over. A reply taken while the port owes a line with
+// nothing else behind it is handed over by the next reply, or by the
+// line's silence for the guard after a time-out.
+TEST_F(Engine, AReplyTakenWhileThePortOwesALineWaitsForWhatFollowsIt) {
+    BusyTimeOut = 400;
+    AnalogModule(0, true);
+    ASSERT_EQ(1, bus.AddModule(2, "6017", 0));
+    float cell2 = 0.0f;
+    const ScanHandle h2 = ScanAddAiRead(1, 2, 0, &cell2, 0);
+    auto step = [&] {
+        PumpDelivered(1);
+        WinapiAdvanceClock(1);
+        return ScanStep();
+    };
+    auto transact = [&](ScanHandle h) {
+        if (ScanBegin(h, &block) != 1) return -1;
+        int state = ScanStep();
+        for (int i = 0; i < 2000 && state == SS_BUSY; i++)
+            state = step();
+        return state;
+    };
+    auto verdict = [&](int serial) { return ScanRepliesVerdict(&block, serial - 1, serial); };
+    ASSERT_EQ(SS_READY, transact(h0));
+    ASSERT_FLOAT_EQ(1.0f, cell0);
+    const std::string answer = bus.Log().back().reply; // channel 0's reading of 1
+    ScanReset();
+
+    Fault quiet(FaultKind::Silence, modsim::kAlways);
+    ASSERT_EQ(1, bus.InjectFault(2, quiet));
+    ASSERT_EQ(SS_ERROR, transact(h2));
+    EXPECT_STREQ("Blk: Module on COM1 , address 2 doesn't reply.", ScanErrorText());
+    ScanReset();
+
+    // Another reading of the reply's form, whole 17 ms after the request
+    // came in (begun after it was heard), then the module's own.
+    std::string other = answer.substr(0, answer.size() - 1);
+    ASSERT_NE(std::string::npos, other.find('1'));
+    other[other.find('1')] = '9';
+    Fault stray(FaultKind::Stray);
+    stray.match = "#010";
+    stray.bytes = other;
+    stray.delayMs = 17;
+    stray.replyDelayMs = 40;
+    ASSERT_EQ(1, bus.InjectFault(1, stray));
+    cell0 = cell1 = 0.0f;
+    ASSERT_EQ(SS_READY, transact(h0));
+    const int taken = ScanLatestReply();
+    EXPECT_FLOAT_EQ(9.0f, cell0) << "the line ahead was whole alone long enough to be taken";
+    EXPECT_EQ(0, verdict(taken)) << "held while the port owes a line";
+    ScanReset();
+    ASSERT_EQ(SS_READY, transact(h1));
+    EXPECT_FLOAT_EQ(2.0f, cell1);
+    EXPECT_EQ(-1, verdict(taken)) << "the module's own answer came behind it";
+    ScanReset();
+
+    // Nothing behind the reply: the next reply, taken alone, hands it over;
+    // the last one is handed over by the line's silence.
+    ASSERT_EQ(SS_READY, transact(h0));
+    const int clean = ScanLatestReply();
+    EXPECT_FLOAT_EQ(1.0f, cell0);
+    EXPECT_EQ(0, verdict(clean));
+    ScanReset();
+    ASSERT_EQ(SS_READY, transact(h1));
+    const int last = ScanLatestReply();
+    EXPECT_EQ(1, verdict(clean));
+    EXPECT_EQ(0, verdict(last));
+    ScanReset();
+    for (int i = 0; i < 500 && verdict(last) == 0; i++)
+        step();
+    EXPECT_EQ(1, verdict(last));
+}
+
 // A write the port refuses takes the path of a time-out: repeated once, then
 // the no-reply text; it is shown once for the port, not at every attempt.
 TEST_F(Engine, AFailedWriteIsATimeOutShownOncePerPort) {

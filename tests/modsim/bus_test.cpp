@@ -407,6 +407,21 @@ TEST_F(BusTest, DoubleReplySendsTheCopyAfterItsDelay) {
     EXPECT_GE(std::chrono::steady_clock::now() - first, std::chrono::milliseconds(100));
 }
 
+// A stray line ahead of the reply of a slow module: the stray first, the
+// module's own reply only after its delay.
+TEST_F(BusTest, StrayWithASlowReplyComesFirstAndTheReplyAfterItsDelay) {
+    Fault stray(FaultKind::Stray);
+    stray.bytes = "!99";
+    stray.replyDelayMs = 120;
+    bus_.InjectFault(1, stray);
+    auto first = std::chrono::steady_clock::now();
+    Send(fd_, "$01M\r");
+    EXPECT_EQ(bus_.Pump(kReplyWaitMs), 1);
+    EXPECT_EQ(ReadLine(fd_), "!99\r");
+    EXPECT_EQ(ReadLine(fd_), "!016018\r");
+    EXPECT_GE(std::chrono::steady_clock::now() - first, std::chrono::milliseconds(120));
+}
+
 // The command line's form of a fault.
 TEST(FaultText, ParsesKindAndSettings) {
     Fault f;
@@ -430,6 +445,9 @@ TEST(FaultText, ParsesKindAndSettings) {
     ASSERT_EQ(1, modsim::ParseFault("stray:delay=2:bytes=>+099.99", &f, &error)) << error;
     EXPECT_EQ(FaultKind::Stray, f.kind);
     EXPECT_EQ(">+099.99", f.bytes);
+    ASSERT_EQ(1, modsim::ParseFault("stray:delay=17:reply-delay=40", &f, &error)) << error;
+    EXPECT_EQ(17, f.delayMs);
+    EXPECT_EQ(40, f.replyDelayMs);
     ASSERT_EQ(1, modsim::ParseFault("dropped:length=5:match=@03RE", &f, &error)) << error;
     EXPECT_EQ(FaultKind::Dropped, f.kind);
     EXPECT_EQ(5, f.length);
