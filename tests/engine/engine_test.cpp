@@ -54,6 +54,24 @@ class Engine : public EngineTest {
     }
     // Waits until the module has received `lines` lines.
     void WaitLines(size_t lines) { ASSERT_EQ(1, bus.WaitForLog(lines, 2000)); }
+    // On the manual clock with the bus pumped from this thread: serves the
+    // module for a millisecond, moves the clock on by one and steps.
+    int PumpedStep() {
+        PumpDelivered(1);
+        WinapiAdvanceClock(1);
+        return ScanStep();
+    }
+    // One transaction of the entry, stepped so to its end (two seconds at most).
+    int PumpedTransact(ScanHandle h) {
+        if (ScanBegin(h, &block) != 1) return -1;
+        int state = ScanStep();
+        for (int i = 0; i < 2000 && state == SS_BUSY; i++)
+            state = PumpedStep();
+        return state;
+    }
+    // The verdict of the block's one reply numbered `serial`: 1 handed over,
+    // 0 open, -1 withdrawn.
+    int Verdict(int serial) { return ScanRepliesVerdict(&block, serial - 1, serial); }
 
     float cell0 = 0, cell1 = 0;
     ScanHandle h0 = -1, h1 = -1;
@@ -343,42 +361,27 @@ TEST_F(Engine, TwoAnswersToOneRequestAreNoReplyOnceTheLineHasShownOne) {
 // request goes out as soon as the reply is taken.
 TEST_F(Engine, ACopyAheadOfTheAnswerIsWithdrawnBeforeItIsHandedOver) {
     AnalogModule(0, true);
-    auto step = [&] {
-        PumpDelivered(1);
-        WinapiAdvanceClock(1);
-        return ScanStep();
-    };
-    auto transact = [&](ScanHandle h) {
-        if (ScanBegin(h, &block) != 1) return -1;
-        int state = ScanStep();
-        for (int i = 0; i < 2000 && state == SS_BUSY; i++)
-            state = step();
-        return state;
-    };
-    // The verdict of the block's one reply numbered `serial`: 1 handed over,
-    // 0 open, -1 withdrawn.
-    auto verdict = [&](int serial) { return ScanRepliesVerdict(&block, serial - 1, serial); };
-    ASSERT_EQ(SS_READY, transact(h0));
-    EXPECT_EQ(1, verdict(ScanLatestReply())) << "a reply the port did not give lately";
+    ASSERT_EQ(SS_READY, PumpedTransact(h0));
+    EXPECT_EQ(1, Verdict(ScanLatestReply())) << "a reply the port did not give lately";
     ScanReset();
-    ASSERT_EQ(SS_READY, transact(h0));
+    ASSERT_EQ(SS_READY, PumpedTransact(h0));
     const int again = ScanLatestReply();
-    EXPECT_EQ(0, verdict(again)) << "the same text again: handed over once the line has shown";
+    EXPECT_EQ(0, Verdict(again)) << "the same text again: handed over once the line has shown";
     ScanReset();
     ASSERT_EQ(1, ScanBegin(h1, &block));
     const unsigned long written = WinapiCommLinesWritten(1);
     EXPECT_EQ(SS_BUSY, ScanStep());
     EXPECT_EQ(written + 1, WinapiCommLinesWritten(1)) << "the next request goes out at once";
-    for (int i = 0; i < 20 && verdict(again) == 0; i++)
-        step();
-    EXPECT_EQ(1, verdict(again));
+    for (int i = 0; i < 20 && Verdict(again) == 0; i++)
+        PumpedStep();
+    EXPECT_EQ(1, Verdict(again));
     for (int i = 0; i < 2000 && ScanState() == SS_BUSY; i++)
-        step();
+        PumpedStep();
     ASSERT_EQ(SS_READY, ScanState());
     EXPECT_FLOAT_EQ(2.0f, cell1);
     ScanReset();
     for (int i = 0; i < 50; i++)
-        step();
+        PumpedStep();
 
     // Each reply doubled, the copy 16 ms after the reply began: 5 + 9
     // characters (14.6 ms) after its request was heard the next request is
@@ -387,19 +390,19 @@ TEST_F(Engine, ACopyAheadOfTheAnswerIsWithdrawnBeforeItIsHandedOver) {
     twice.delayMs = 16;
     ASSERT_EQ(1, bus.InjectFault(1, twice));
     cell0 = cell1 = 0.0f;
-    ASSERT_EQ(SS_READY, transact(h0));
+    ASSERT_EQ(SS_READY, PumpedTransact(h0));
     EXPECT_FLOAT_EQ(1.0f, cell0);
     const int first = ScanLatestReply();
     ScanReset();
-    ASSERT_EQ(SS_READY, transact(h1));
+    ASSERT_EQ(SS_READY, PumpedTransact(h1));
     const int copy = ScanLatestReply();
     EXPECT_FLOAT_EQ(1.0f, cell1) << "the copy was whole first";
-    EXPECT_EQ(1, verdict(first)) << "#010's own reply";
+    EXPECT_EQ(1, Verdict(first)) << "#010's own reply";
     ScanReset();
-    for (int i = 0; i < 20 && verdict(copy) == 0; i++)
-        step();
-    EXPECT_EQ(-1, verdict(copy)) << "the copy is never handed over";
-    EXPECT_EQ(1, verdict(first));
+    for (int i = 0; i < 20 && Verdict(copy) == 0; i++)
+        PumpedStep();
+    EXPECT_EQ(-1, Verdict(copy)) << "the copy is never handed over";
+    EXPECT_EQ(1, Verdict(first));
     ModuleRecord other = {};
     EXPECT_EQ(1, ScanRepliesVerdict(&other, first - 1, copy))
         << "another block's values keep theirs";
@@ -420,27 +423,14 @@ TEST_F(Engine, AReplyTakenWhileThePortOwesALineWaitsForWhatFollowsIt) {
     ASSERT_EQ(1, bus.AddModule(2, "6017", 0));
     float cell2 = 0.0f;
     const ScanHandle h2 = ScanAddAiRead(1, 2, 0, &cell2, 0);
-    auto step = [&] {
-        PumpDelivered(1);
-        WinapiAdvanceClock(1);
-        return ScanStep();
-    };
-    auto transact = [&](ScanHandle h) {
-        if (ScanBegin(h, &block) != 1) return -1;
-        int state = ScanStep();
-        for (int i = 0; i < 2000 && state == SS_BUSY; i++)
-            state = step();
-        return state;
-    };
-    auto verdict = [&](int serial) { return ScanRepliesVerdict(&block, serial - 1, serial); };
-    ASSERT_EQ(SS_READY, transact(h0));
+    ASSERT_EQ(SS_READY, PumpedTransact(h0));
     ASSERT_FLOAT_EQ(1.0f, cell0);
     const std::string answer = bus.Log().back().reply; // channel 0's reading of 1
     ScanReset();
 
     Fault quiet(FaultKind::Silence, modsim::kAlways);
     ASSERT_EQ(1, bus.InjectFault(2, quiet));
-    ASSERT_EQ(SS_ERROR, transact(h2));
+    ASSERT_EQ(SS_ERROR, PumpedTransact(h2));
     EXPECT_STREQ("Blk: Module on COM1 , address 2 doesn't reply.", ScanErrorText());
     ScanReset();
 
@@ -456,31 +446,31 @@ TEST_F(Engine, AReplyTakenWhileThePortOwesALineWaitsForWhatFollowsIt) {
     stray.replyDelayMs = 40;
     ASSERT_EQ(1, bus.InjectFault(1, stray));
     cell0 = cell1 = 0.0f;
-    ASSERT_EQ(SS_READY, transact(h0));
+    ASSERT_EQ(SS_READY, PumpedTransact(h0));
     const int taken = ScanLatestReply();
     EXPECT_FLOAT_EQ(9.0f, cell0) << "the line ahead was whole alone long enough to be taken";
-    EXPECT_EQ(0, verdict(taken)) << "held while the port owes a line";
+    EXPECT_EQ(0, Verdict(taken)) << "held while the port owes a line";
     ScanReset();
-    ASSERT_EQ(SS_READY, transact(h1));
+    ASSERT_EQ(SS_READY, PumpedTransact(h1));
     EXPECT_FLOAT_EQ(2.0f, cell1);
-    EXPECT_EQ(-1, verdict(taken)) << "the module's own answer came behind it";
+    EXPECT_EQ(-1, Verdict(taken)) << "the module's own answer came behind it";
     ScanReset();
 
     // Nothing behind the reply: the next reply, taken alone, hands it over;
     // the last one is handed over by the line's silence.
-    ASSERT_EQ(SS_READY, transact(h0));
+    ASSERT_EQ(SS_READY, PumpedTransact(h0));
     const int clean = ScanLatestReply();
     EXPECT_FLOAT_EQ(1.0f, cell0);
-    EXPECT_EQ(0, verdict(clean));
+    EXPECT_EQ(0, Verdict(clean));
     ScanReset();
-    ASSERT_EQ(SS_READY, transact(h1));
+    ASSERT_EQ(SS_READY, PumpedTransact(h1));
     const int last = ScanLatestReply();
-    EXPECT_EQ(1, verdict(clean));
-    EXPECT_EQ(0, verdict(last));
+    EXPECT_EQ(1, Verdict(clean));
+    EXPECT_EQ(0, Verdict(last));
     ScanReset();
-    for (int i = 0; i < 500 && verdict(last) == 0; i++)
-        step();
-    EXPECT_EQ(1, verdict(last));
+    for (int i = 0; i < 500 && Verdict(last) == 0; i++)
+        PumpedStep();
+    EXPECT_EQ(1, Verdict(last));
 }
 
 // A write the port refuses takes the path of a time-out: repeated once, then
