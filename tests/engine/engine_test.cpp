@@ -61,13 +61,17 @@ class Engine : public EngineTest {
         WinapiAdvanceClock(1);
         return ScanStep();
     }
-    // One transaction of the entry, stepped so to its end (two seconds at most).
-    int PumpedTransact(ScanHandle h) {
-        if (ScanBegin(h, &block) != 1) return -1;
+    // Steps so until the engine leaves SS_BUSY (two seconds at most).
+    int PumpedUntilDone() {
         int state = ScanStep();
         for (int i = 0; i < 2000 && state == SS_BUSY; i++)
             state = PumpedStep();
         return state;
+    }
+    // One transaction of the entry, stepped so to its end.
+    int PumpedTransact(ScanHandle h) {
+        if (ScanBegin(h, &block) != 1) return -1;
+        return PumpedUntilDone();
     }
     // The verdict of the block's one reply numbered `serial`: 1 handed over,
     // 0 open, -1 withdrawn.
@@ -607,7 +611,9 @@ TEST_F(Engine, EveryReplyFaultHasItsVerdict) {
         {"EveryChannelToAOneChannelRead", 0, FaultKind::AllChannels, 0, 0, nullptr, WRONG_REPLY, 1},
     };
     BusyTimeOut = kTimeOutMs;
-    AnalogModule(0);
+    // The module served from this thread: its lines take their time on the
+    // manual clock alone, however the machine schedules the threads.
+    AnalogModule(0, true);
     for (const ReplyCase& c : cases) {
         SCOPED_TRACE(c.name);
         if (c.lateMs > 0) {
@@ -616,7 +622,7 @@ TEST_F(Engine, EveryReplyFaultHasItsVerdict) {
             late.match = "#010";
             ASSERT_EQ(1, bus.InjectFault(1, late));
             ASSERT_EQ(1, ScanBeginRetry(h0, &block));
-            ASSERT_EQ(SS_ERROR, StepUntilDone()) << "channel 0 times out";
+            ASSERT_EQ(SS_ERROR, PumpedUntilDone()) << "channel 0 times out";
             ScanReset();
         }
         MonitorClear();
@@ -631,7 +637,7 @@ TEST_F(Engine, EveryReplyFaultHasItsVerdict) {
         }
         cell1 = 0.0f;
         ASSERT_EQ(1, ScanBegin(h1, &block));
-        EXPECT_EQ(SS_READY, StepUntilDone());
+        EXPECT_EQ(SS_READY, PumpedUntilDone());
         EXPECT_FLOAT_EQ(2.0f, cell1) << "channel 1's own reading";
         EXPECT_EQ(c.repeats, MonitorHas("Repeat"));
         if (c.verdict != WRONG_REPLY) {
@@ -643,8 +649,9 @@ TEST_F(Engine, EveryReplyFaultHasItsVerdict) {
         // Whatever is left comes while no request waits, and is dropped
         // before the next request, which reads its own channel.
         WinapiAdvanceClock(static_cast<DWORD>(c.lateMs + kTimeOutMs));
+        PumpDelivered(1);
         cell0 = 0.0f;
-        EXPECT_EQ(SS_READY, Transact(h0));
+        EXPECT_EQ(SS_READY, PumpedTransact(h0));
         EXPECT_FLOAT_EQ(1.0f, cell0);
         ScanReset();
         if (c.lateMs > 0 && c.verdict == TAKEN) {
