@@ -60,9 +60,10 @@ const ReplyFormRow kForms[] = {
     {SCAN_DI16_READ,             ALWAYS,         "!hhhh[00]"},           // "$AA6": lines 15-8, 7-0
     {SCAN_DIO_READ,              ALWAYS,         "!AAdhhhh"},            // "@AADI": mode, DO, DI
     // An event count is always five digits, 00000 to 65535.
-    {SCAN_EVENT_READ,            ALWAYS,         "!AAddddd"},            // "@AARE"
-    // A decimal count is always ten digits, a hexadecimal one eight.
-    {SCAN_COUNTER_READ_6080,     DEFAULT_FAMILY, ">dddddddddd"},         // "#AAND"
+    {SCAN_EVENT_READ,            ALWAYS,         "!AAddddd<65535>"},     // "@AARE"
+    // A count is 32 bits: always ten decimal digits, up to 4294967295, or
+    // eight hexadecimal ones.
+    {SCAN_COUNTER_READ_6080,     DEFAULT_FAMILY, ">dddddddddd<4294967295>"}, // "#AAND"
     {SCAN_COUNTER_READ_6080,     ALWAYS,         ">hhhhhhhh"},           // "#AAN"
     {SCAN_DI_READ_6080,          ALWAYS,         "!AAhhh00"},            // "@AADI": alarms, outputs
     {SCAN_DO_WRITE_6056,         ALWAYS,         ">"},
@@ -74,11 +75,11 @@ const ReplyFormRow kForms[] = {
     {SCAN_EXCITATION_WRITE_6016, ALWAYS,         "!AA"},
     {SCAN_DO1_WRITE_6016,        ALWAYS,         "!AA"},
     {SCAN_DO0_WRITE,             ALWAYS,         "!AA"},
-    {SCAN_EVENT_READ_6016,       ALWAYS,         "!AAddddd"},            // "@AARE"
+    {SCAN_EVENT_READ_6016,       ALWAYS,         "!AAddddd<65535>"},     // "@AARE"
     {SCAN_AO_WRITE_6024,         IN_FAMILY_XX01, "!AA"},                 // "#AACN(data)"
     {SCAN_AO_WRITE_6024,         ALWAYS,         ">"},                   // "#AAN(data)"
     {SCAN_DO1_WRITE16,           ALWAYS,         "!AA"},
-    {SCAN_EVENT_READ_6014,       ALWAYS,         "!AAddddd"},            // "@AARE"
+    {SCAN_EVENT_READ_6014,       ALWAYS,         "!AAddddd<65535>"},     // "@AARE"
     {SCAN_DI16_READ_6041I,       ALWAYS,         "!hhhh[00]"},           // "$AA6": lines 15-8, 7-0
     {SCAN_DO16_WRITE_6042O,      ALWAYS,         ">"},
     {SCAN_DO16_WRITE,            ALWAYS,         ">"},
@@ -156,6 +157,25 @@ int Fits(char c, char element, int* points) {
     }
 }
 
+// Whether the number the run of 'd' right before `bound` in the form (which
+// begins at `form`) took, the reply's characters right before `at`, is no
+// greater than the decimal number from `from` to `to`.
+int WithinBound(const char* form, const char* bound, const char* at, const char* from,
+                const char* to) {
+    int digits = 0;
+    for (const char* f = bound; f > form && f[-1] == 'd'; f--)
+        digits++;
+    unsigned long long value = 0;
+    for (int i = digits; i > 0; i--)
+        value = value * 10 + static_cast<unsigned>(at[-i] - '0');
+    unsigned long long largest = 0;
+    for (const char* b = from; b < to; b++) {
+        if (*b < '0' || *b > '9') return 0;
+        largest = largest * 10 + static_cast<unsigned>(*b - '0');
+    }
+    return value <= largest;
+}
+
 // What a reply names of its request: the module's address as two digits,
 // and the channel as one (0 when the request named none).
 struct Named {
@@ -223,6 +243,13 @@ int Match(const char** at, const char* form, const char* end, const Named* named
                 alt = stop;
             }
             if (!fitted) return 0;
+            f = close + 1;
+        } else if (f[0] == '<') {
+            // The decimal digits the form took right before: no more than
+            // the bound.
+            const char* close =
+                static_cast<const char*>(memchr(f, '>', static_cast<size_t>(end - f)));
+            if (close == nullptr || !WithinBound(form, f, r, f + 1, close)) return 0;
             f = close + 1;
         } else if (f[0] == '{') {
             const char* close = Closing(f, end, 0);

@@ -16,6 +16,8 @@
 //   [..]  what the brackets hold, whole, or nothing
 //   {..}  what the braces hold, once or more
 //   (..|..) the first of the alternatives between the bars that fits
+//   <n>   the decimal digits right before it make a number no greater than
+//         n: a module never sends more there
 //   any other character stands for itself.
 #ifndef TELVIO_SERIAL_REPLIES_H
 #define TELVIO_SERIAL_REPLIES_H

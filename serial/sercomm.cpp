@@ -244,10 +244,15 @@ int CheckLineChecksum(char* line, int length, int checksum) {
     if (checksum) {
         // A line too short to hold the two digits has no checksum to match.
         if (length < 2) return COM_CHECKSUM;
-        int received = ParseHexByte(line + length - 2);
+        // The checksum is two upper-case hexadecimal digits: anything else
+        // there is a damaged line, never a sum of 0 that a text summing to 0
+        // would match.
+        BYTE received = 0;
+        const int digits = ParseHexByteAt(line, static_cast<size_t>(length),
+                                          static_cast<size_t>(length - 2), &received);
         length -= 2;
         line[length] = 0;
-        if (static_cast<unsigned>(received) != LineChecksum(line, length)) return COM_CHECKSUM;
+        if (!digits || received != LineChecksum(line, length)) return COM_CHECKSUM;
     }
     // The text ends at its length, not at a NUL inside it: a reply cut there
     // would be read as a shorter, well-formed one.

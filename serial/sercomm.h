@@ -58,7 +58,8 @@ int FramedLength(const char* text, int checksum);
 int FrameLine(char* line, const char* text, int checksum);
 // A received line of `length` bytes (terminated after them) as the reply:
 // with `checksum` the two digits are cut off and compared with the sum of
-// the bytes before them, COM_CHECKSUM when they differ. A text that holds a
+// the bytes before them, COM_CHECKSUM when they differ or are not two
+// upper-case hexadecimal digits. A text that holds a
 // NUL byte is no reply a module gives; it comes back empty, which no reply
 // check takes for the one it expects. COM_OK or COM_CHECKSUM.
 int CheckLineChecksum(char* line, int length, int checksum);

@@ -250,6 +250,11 @@ TEST_F(Kinds, RepliesAreParsedIntoTheCellOrRefusedWhenShortOrMalformedOrForeign)
         {&FAMILY_TELV, SCAN_EVENT_READ_6016, "!010012x", 0, 0, 0},
         {&FAMILY_TELV, SCAN_EVENT_READ_6016, "!01 0012", 0, 0, 0},
         {&FAMILY_TELV, SCAN_EVENT_READ, "!01012345", 0, 0, 0},
+        // Five digits a module never sends: above 65535.
+        {&FAMILY_TELV, SCAN_EVENT_READ, "!0181234", 0, 0, 0},
+        {&FAMILY_TELV, SCAN_EVENT_READ, "!0165536", 0, 0, 0},
+        {&FAMILY_TELV, SCAN_EVENT_READ_6014, "!0199999", 0, 0, 0},
+        {&FAMILY_TELV, SCAN_EVENT_READ_6016, "!0165536", 0, 0, 0},
         // The counter: eight hexadecimal digits; in the default family a
         // decimal count of ten, its leading zeros among them.
         {&FAMILY_TELV, SCAN_COUNTER_READ_6080, ">0000001A", 1, 0, 26.0f},
@@ -269,6 +274,9 @@ TEST_F(Kinds, RepliesAreParsedIntoTheCellOrRefusedWhenShortOrMalformedOrForeign)
         {&FAMILY_ND, SCAN_COUNTER_READ_6080, ">0000026", 0, 0, 0},
         {&FAMILY_ND, SCAN_COUNTER_READ_6080, ">0000001A", 0, 0, 0},
         {&FAMILY_ND, SCAN_COUNTER_READ_6080, ">42949672950", 0, 0, 0},
+        // Ten digits above 32 bits: no count a module holds.
+        {&FAMILY_ND, SCAN_COUNTER_READ_6080, ">4294967296", 0, 0, 0},
+        {&FAMILY_ND, SCAN_COUNTER_READ_6080, ">9999999999", 0, 0, 0},
         {&FAMILY_ND, SCAN_COUNTER_READ_6080, ">26Hz", 0, 0, 0},
         {&FAMILY_TELV, SCAN_DI_READ_6080, "!0107700", 1, 0x77, 0},
         // (With the alarms on, their status before the outputs.)

@@ -97,6 +97,12 @@ const LineCase kLines[] = {
     {"GoodChecksum", ">+025.3091\r", 1, COM_OK, ">+025.30"},
     {"WrongChecksum", ">+025.3092\r", 1, COM_CHECKSUM, ""},
     {"LowerCaseDigits", "#012b6\r", 1, COM_CHECKSUM, ""},
+    // Checksum digits that are no hexadecimal digits are a damaged line,
+    // even where the text sums to 0 ('>' and "00000FFF" sum to 0x200).
+    {"NonHexDigitOfATextSummingTo0", ">00000FFF0Q\r", 1, COM_CHECKSUM, ""},
+    {"NulForTheLastDigit", std::string(">00000FFF0") + '\0' + "\r", 1, COM_CHECKSUM, ""},
+    {"SumOf0WithItsDigits", ">00000FFF00\r", 1, COM_OK, ">00000FFF"},
+    {"SumOf0OneDigitShort", ">00000FFF0\r", 1, COM_CHECKSUM, ""},
     {"NoChecksum", ">+025.30\r", 0, COM_OK, ">+025.30"},
     {"ControlCharactersStay", "!0\t1\r", 0, COM_OK, "!0\t1"},
     {"ShortChecksummedLine", "A\r", 1, COM_CHECKSUM, ""},
