@@ -13,6 +13,7 @@
 #include "serial/ports.h"
 #include "serial/scan.h"
 #include "serial/sercomm.h"
+#include "serial/startquery.h"
 #include "../tests/common/remove_tree.h"
 
 #include <stdio.h>

@@ -6,6 +6,7 @@
 #include "host/host.h"
 #include "serial/replies.h"
 #include "serial/sercomm.h"
+#include "serial/startquery.h"
 
 #include <stdio.h>
 #include <string.h>

@@ -31,15 +31,27 @@ void LoadText(UINT id, char* buffer, int size) {
     if (LoadStringA(hInstDriver, id, buffer, size) <= 0) buffer[0] = 0;
 }
 
-// What a module's name says of its model: the number its digits begin
-// with, read from its first five characters ("!0B7017-1" is a 7017,
-// "!0A12AB" a 12, "!01123456" a 12345), 0 for a name that begins with no
-// digit ("!01TANK1", "!01T7017").
+// What a module's name says of its model: the decimal number its first
+// five characters begin with, blanks before it skipped and its sign taken
+// ("!0B7017-1" is a 7017, "!0A12AB" a 12, "!01123456" a 12345, "!01 7018"
+// and "!01+7018" a 7018, "!01-123" a -123), 0 for a name that begins with no
+// number ("!01TANK1", "!01T7017").
 int ModelOfName(const char* reply) {
+    const char* c = reply + 3;
+    const char* end = reply + 8;
+    for (const char* r = reply; r < end; r++)
+        if (*r == 0) end = r;
+    while (c < end && *c == ' ')
+        c++;
+    int sign = 1;
+    if (c < end && (*c == '+' || *c == '-')) {
+        if (*c == '-') sign = -1;
+        c++;
+    }
     int model = 0;
-    for (int i = 3; i < 8 && reply[i] >= '0' && reply[i] <= '9'; i++)
-        model = model * 10 + (reply[i] - '0');
-    return model;
+    for (; c < end && *c >= '0' && *c <= '9'; c++)
+        model = model * 10 + (*c - '0');
+    return sign * model;
 }
 
 } // namespace
@@ -78,14 +90,18 @@ int ReadModuleName(int port, int address, int checksum) {
     static const int kinds[] = {REPLY_MODEL, REPLY_REFUSED};
     StartQueryLog log;
     int form = StartQuery(port, command, reply, sizeof reply, checksum, 0, kinds, 2, -1, &log);
-    if (form == 0) return ModelOfName(reply);
-    // It refuses the command: a module that names no model.
+    if (form == 0) {
+        const int model = ModelOfName(reply);
+        return model > 99999 ? -2 : model;
+    }
+    // It refuses the command, twice: a module that names no model.
     if (form == 1) return 0;
     // Silent, or answering with lines of another kind than a '!' reply: it
     // names no model either. Anything else came, but gave no name to be
     // sure of: a '!' reply cut short, of another module or another question,
-    // a wrong checksum, a line too long or never ended, names that disagree.
-    if (log.broken + log.foreign + log.unwritten + log.unconfirmed > 0) return -1;
+    // a wrong checksum, a damaged line, a line too long or never ended,
+    // names or refusals that disagree.
+    if (log.broken + log.foreign + log.unwritten + log.unconfirmed > 0) return MODEL_UNSETTLED;
     return 0;
 }
 
@@ -112,6 +128,7 @@ int TestModule(int port, int address, const int* models, int count) {
         return 0;
     }
     BeginWaitCursor();
+    StartQueryBegin();
     char format[64];
     LoadText(IDS_TEST_CAPTION, format, sizeof format);
     char caption[96];
@@ -149,6 +166,7 @@ int TestModule(int port, int address, const int* models, int count) {
         icon = MB_ICONINFORMATION;
         okay = 1;
     } else if (model < 0) {
+        // A name that could not be settled is shown as no reply.
         id = model == -2 ? IDS_USES_CHECKSUMS : IDS_TEST_NO_REPLY;
     } else {
         id = IDS_TEST_WRONG_TYPE;

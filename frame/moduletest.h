@@ -22,15 +22,17 @@ enum {
     PROBE_PLAIN = 2,     // it does not
 };
 int ProbeChecksum(int port, int address);
-// The model number the module's name gives: the number its digits begin
-// with ("!0B7017-1": 7017), 0 for a name that begins with no digit. A name
-// is free in length, so it is taken only when two replies agree. 0 also when
-// the module names none (no answer, its refusal "?AA", or lines that are no
-// '!' reply); -1 when something came that gave no name to be sure of (a '!'
-// reply cut short, of another module or of another question, a wrong
-// checksum, a line too long or never ended, names that disagree). The
-// starts show -2, a number above 99999, as the checksum question; no whole
-// reply gives it.
+// The model number the module's name gives: the decimal number its first
+// five characters make, blanks before it skipped and its sign taken
+// ("!0B7017-1": 7017, "!01-123": -123), 0 for a name that begins with no
+// number. A name is free in length, so it is taken only when two replies
+// agree. 0 also when the module names none (no answer, its refusal "?AA"
+// given twice, or lines that are no '!' reply); MODEL_UNSETTLED when
+// something came that gave no name to be sure of (a '!' reply cut short, of
+// another module or of another question, a wrong checksum, a damaged line, a
+// line too long or never ended, names that disagree). The starts show -2, a
+// number above 99999, as the checksum question; no whole reply gives it.
+#define MODEL_UNSETTLED (-100000)
 int ReadModuleName(int port, int address, int checksum);
 // An entry of a type's accepted models that stands for every model number
 // ending in `number` over its last `digits` digits (2 or 3): the modules

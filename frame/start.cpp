@@ -222,8 +222,9 @@ int TemplateStartMeasurementWith(const TemplateType* type, ModuleRecord* module,
         if (found == TEMPLATE_MODULE_REFUSED) {
             // A model reply that came broken names no model: the module
             // cannot be worked with.
-            if (model == -1) return StartFailed(module, IDS_COMM_PROBLEM, 1);
+            if (model == MODEL_UNSETTLED) return StartFailed(module, IDS_COMM_PROBLEM, 1);
             UINT id = model < 0 && type->start.badNumberText ? type->start.badNumberText
+                      : model == -1                          ? IDS_MODULE_NO_REPLY
                       : model == -2                          ? IDS_USES_CHECKSUMS
                                                              : IDS_WRONG_MODULE;
             int refuses = type->start.wrong == TEMPLATE_WRONG_FAIL;
@@ -290,6 +291,7 @@ int TemplateStartBegin(const TemplateType* type, ModuleRecord* module) {
     MonitorExperimentStarted();
     if (due) due->Start_Time = CurrentExperimentTime(1);
     BeginWaitCursor();
+    StartQueryBegin();
     if (!ScanListCreate()) return StartFailed(module, 0, 0);
     int port = TemplateCom(module, type)->Port_Number;
     if (port < 1 || port > MAX_COM_PORTS) return StartFailed(module, IDS_NO_COM_PORT, 1);

@@ -380,10 +380,14 @@ struct MonitorCounts {
     int errors = 0;
     std::map<std::string, int> errorNotes; // errors by note
     int fullReads = 0; // readings of a full ring: older lines may have been lost
-    // Time-outs of the plain checksum probe ("$AA2" without checksum): a
-    // module that uses checksums does not answer it, so the block's start
-    // expects two of them; they are no errors.
+    // Time-outs of the plain checksum probe ("$AA2" without checksum) that
+    // the probe followed with the same query with its checksum: a module
+    // that uses checksums does not answer the plain one, so the block's
+    // start expects two of them; they are no errors. A time-out of a plain
+    // "$AA2" that no checksummed one follows is an error.
     int probeTimeouts = 0;
+    int plainTimeouts = 0;           // of a plain "$AA2", held back until the next request
+    std::string plainRequest;        // that "$AA2"
     std::string lastSent;            // the text of the last request read
     bool keepLines = false;          // set: every line read is kept in `listed`
     std::vector<std::string> listed; // "COMp t sec d text", in the order read
@@ -406,6 +410,9 @@ int MonitorRead(MonitorCounts* counts, bool clear);
 int MonitorHold(double seconds, FILE* out);
 // Adds one listed line ("n:\tCOMp \tt sec\td\ttext") to the counts.
 void MonitorCountLine(const std::string& line, MonitorCounts* counts);
+// The time-outs of a plain "$AA2" still held back count as errors: no
+// request follows them.
+void MonitorCountsSettle(MonitorCounts* counts);
 
 // ---- A step in one of the plug-in's modal dialogs ----
 

@@ -250,6 +250,8 @@ int MonitorRead(MonitorCounts* counts, bool clear) {
     clearList = clear;
     int ok = Session() && listRead;
     readInto = nullptr;
+    // The start's queries are whole in the list they were read with.
+    MonitorCountsSettle(counts);
     return ok;
 }
 
@@ -264,7 +266,26 @@ bool IsPlainChecksumProbe(const std::string& request) {
     return request.size() == 4 && request[0] == '$' && IsHexDigit(request[1]) &&
            IsHexDigit(request[2]) && request[3] == '2';
 }
+
+// The plain time-outs held back were the probe's when the next request is
+// the same query with its checksum; else they are errors.
+void SettlePlainTimeOuts(MonitorCounts* counts, const std::string& next) {
+    if (counts->plainTimeouts == 0) return;
+    const std::string& plain = counts->plainRequest;
+    if (next.size() == plain.size() + 2 && next.compare(0, plain.size(), plain) == 0 &&
+        IsHexDigit(next[plain.size()]) && IsHexDigit(next[plain.size() + 1])) {
+        counts->probeTimeouts += counts->plainTimeouts;
+    } else {
+        counts->errors += counts->plainTimeouts;
+        counts->errorNotes["Time Out"] += counts->plainTimeouts;
+    }
+    counts->plainTimeouts = 0;
+}
 } // namespace
+
+void MonitorCountsSettle(MonitorCounts* counts) {
+    SettlePlainTimeOuts(counts, std::string());
+}
 
 int MonitorHold(double seconds, FILE* out) {
     readInto = nullptr;
@@ -297,12 +318,18 @@ void MonitorCountLine(const std::string& line, MonitorCounts* counts) {
     if (direction == "+") {
         counts->sent++;
         sent = text;
+        // The plain probe asked once more keeps its time-outs held back.
+        if (text != counts->plainRequest) SettlePlainTimeOuts(counts, text);
     } else if (direction == "-") {
         counts->received++;
     } else if (text == "Repeat") {
         counts->repeats++;
     } else if (text == "Time Out" && IsPlainChecksumProbe(counts->lastSent)) {
-        counts->probeTimeouts++;
+        // The probe's only if the probe goes on with its checksum.
+        if (counts->plainTimeouts > 0 && counts->plainRequest != counts->lastSent)
+            SettlePlainTimeOuts(counts, counts->lastSent);
+        counts->plainTimeouts++;
+        counts->plainRequest = counts->lastSent;
     } else if (text == "Time Out" || text == "Reopen COM" || text == "Waiting!" ||
                text == "Continue!") {
         counts->errors++;

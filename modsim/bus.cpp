@@ -101,6 +101,14 @@ std::string ShapeReply(std::string reply, int address, int checksum, const Fault
             reply.replace(1, 2, Hex2(f.address >= 0 ? f.address : address + 1));
         break;
     case FaultKind::AllChannels: break; // the reply was made for the whole module
+    case FaultKind::LineError: {
+        std::string framed = FrameLine(reply, checksum);
+        size_t at = f.length > 0 ? static_cast<size_t>(f.length) : reply.size() / 2;
+        if (at >= framed.size()) at = framed.size() - 1;
+        char came = f.firstChar ? f.firstChar : static_cast<char>(framed[at] ^ 0x02);
+        return framed.substr(0, at) + std::string("\377\0", 2) + came + framed.substr(at + 1);
+    }
+    case FaultKind::Refused: reply = "?" + Hex2(address); break;
     case FaultKind::Stray:
         *strayMs = f.delayMs > 0 ? f.delayMs : 0;
         *delayMs = f.replyDelayMs > 0 ? f.replyDelayMs : 0;
@@ -108,6 +116,19 @@ std::string ShapeReply(std::string reply, int address, int checksum, const Fault
         break;
     }
     return FrameLine(reply, checksum);
+}
+
+// Characters a line takes on the wire: the marks of a byte that came wrong
+// (\377 \0 before it) are how the port hands it on, not characters sent.
+size_t LineChars(const std::string& bytes) {
+    size_t n = bytes.size();
+    for (size_t i = 0; i + 1 < bytes.size(); i++) {
+        if (bytes[i] == '\377' && bytes[i + 1] == '\0') {
+            n -= 2;
+            i++;
+        }
+    }
+    return n;
 }
 
 ClockFunction defaultClock = nullptr;
@@ -645,6 +666,10 @@ void Bus::AnswerLocked(const std::string& line, LogEntry* entry, Answer* answer)
         }
         if (entry->timeS < f.fromS) continue;
         if (!f.match.empty() && !StartsWith(c.text, f.match)) continue;
+        if (f.passed < f.after) {
+            f.passed++;
+            continue;
+        }
         if (f.every > 1 && ++f.seen % f.every != 0) continue;
         if (f.kind == FaultKind::AllChannels && known && row && !c.args.empty()) {
             // The same command without its channel: what the module gives for all of them.
@@ -712,13 +737,13 @@ void Bus::QueueReplyLocked(const std::string& bytes, int delayMs, size_t request
     // when its bytes came in, not from when this bus got round to answering them.
     long long start =
         (wireTime_ ? rxTime_ : ReplyNow()) + delayMs * 1000LL + WireUsLocked(requestBytes);
-    ScheduleLocked(bytes, start, WireUsLocked(bytes.size()), 0);
+    ScheduleLocked(bytes, start, WireUsLocked(LineChars(bytes)), 0);
 }
 
 void Bus::QueueStrayLocked(const std::string& bytes, int delayMs) {
     // Its bits were on the line before: it arrives whole at its time.
     long long due = (wireTime_ ? rxTime_ : ReplyNow()) + delayMs * 1000LL;
-    long long length = WireUsLocked(bytes.size());
+    long long length = WireUsLocked(LineChars(bytes));
     ScheduleLocked(bytes, due - length, length, 1);
 }
 

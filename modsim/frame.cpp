@@ -103,6 +103,8 @@ const char* FaultName(FaultKind kind) {
     case FaultKind::AllChannels: return "all-channels";
     case FaultKind::Stray: return "stray";
     case FaultKind::Dropped: return "dropped";
+    case FaultKind::LineError: return "line-error";
+    case FaultKind::Refused: return "refused";
     }
     return "?";
 }
@@ -117,7 +119,8 @@ int FaultKindOfName(const std::string& name, FaultKind* kind) {
         FaultKind::Double,          FaultKind::Garbage,
         FaultKind::Inserted,        FaultKind::OtherAddress,
         FaultKind::AllChannels,     FaultKind::Stray,
-        FaultKind::Dropped,
+        FaultKind::Dropped,         FaultKind::LineError,
+        FaultKind::Refused,
     };
     for (FaultKind k : kinds) {
         if (name == FaultName(k)) {
@@ -195,6 +198,9 @@ int ParseFault(const std::string& text, Fault* out, std::string* error) {
         } else if (key == "every") {
             ok = WholeNumber(value, 1, 1000000, &n);
             f.every = static_cast<int>(n);
+        } else if (key == "after") {
+            ok = WholeNumber(value, 0, 1000000, &n);
+            f.after = static_cast<int>(n);
         } else if (key == "address") {
             char* end = nullptr;
             n = strtol(value.c_str(), &end, 0);

@@ -22,9 +22,10 @@
 // "8017SC", or be any name its user gave it: 1 to 16 printable characters, no space). --fault gives
 // the module a fault (KIND silence, late, wrong-first-char, bad-checksum, missing-checksum,
 // cut-short, never-ended, trailing-bytes, overlong, unplug, double, garbage, inserted,
-// other-address, all-channels, stray, dropped; keys times, match, delay (ms), reply-delay (ms, a
-// stray's own reply), length, char, bytes, from and until (seconds after the start), every and
-// address; without times it applies to every reply), for example
+// other-address, all-channels, stray, dropped, line-error, refused; keys times, match, delay (ms),
+// reply-delay (ms, a stray's own reply), length, char, bytes, from and until (seconds after the
+// start), every, after (replies answered first) and address; without times it applies to every
+// reply), for example
 // "--fault 2:silence:from=2:until=12" or "--fault 1:unplug:from=5:delay=5000". For each port
 // the program prints "PATH -> SLAVE" (or the slave alone without a link), then, unless --quiet,
 // one line per received command with its reply. Every reply takes its time on the line, at the
@@ -114,7 +115,8 @@ void Help() {
            "  output lines as though written, --name the name \"$AAM\" reports instead\n"
            "  of the model (\"7011D\", or any name: 1 to 16 printable characters, no\n"
            "  space). --fault keys: times, match, delay (ms), reply-delay (ms),\n"
-           "  length, char, bytes, from and until (seconds after the start), every and\n"
+           "  length, char, bytes, from and until (seconds after the start), every,\n"
+           "  after (that many replies are answered first) and\n"
            "  address, e.g. --fault 2:silence:from=2:until=12.\n"
            "  Every reply takes its time on the line, at the rate the driver set on the\n"
            "  port or the one --baud gives; with --instant the port answers as soon as it\n"
@@ -126,7 +128,7 @@ void Help() {
         printf("%s %s", i % 12 == 0 ? "\n " : "", profiles[i].model);
     printf("\nfault kinds:");
     for (int k = static_cast<int>(modsim::FaultKind::Silence);
-         k <= static_cast<int>(modsim::FaultKind::Dropped); k++)
+         k <= static_cast<int>(modsim::FaultKind::Refused); k++)
         printf(" %s", modsim::FaultName(static_cast<modsim::FaultKind>(k)));
     printf("\n");
 }

@@ -279,6 +279,13 @@ enum class FaultKind {
                   // reply itself `replyDelayMs` late, as from a slow module
     Dropped,      // the reply text without its `length`-th character (default: the one in its
                   // middle), checksum fitting: a character lost on the line
+    LineError,    // the `length`-th byte of the line (default: the one in the middle of its text)
+                  // comes wrong and the port reports it so (a parity or framing error): it is
+                  // sent as a serial port with PARMRK hands such a byte on, \377 \0 and the
+                  // byte as it came (`char`, default the one sent with its bit 1 flipped, '5'
+                  // as '7'); the marks take no time on the line
+    Refused,      // "?AA", as the module answers a command it did not understand (one garbled
+                  // on the line), checksum fitting
 };
 const char* FaultName(FaultKind kind);
 // The kind of a name FaultName gives; 0 for an unknown name.
@@ -288,9 +295,10 @@ constexpr int kAlways = -1;
 
 // A fault applies to the next replies of its module: `times` of them (kAlways: all), only to
 // commands whose text starts with `match` when it is not empty, only to every `every`-th of
-// those (the others are answered as they would be), and only to commands received from `fromS`
-// on and before `untilS` (seconds of the bus, Bus::Now; 0: no limit), after which it is gone. Of
-// several faults of a module the first that matches takes the reply.
+// those (the others are answered as they would be), only once `after` of those have been
+// answered as they would be, and only to commands received from `fromS` on and before `untilS`
+// (seconds of the bus, Bus::Now; 0: no limit), after which it is gone. Of several faults of a
+// module the first that matches takes the reply.
 struct Fault {
     FaultKind kind = FaultKind::Silence;
     int times = 1;
@@ -303,15 +311,17 @@ struct Fault {
     double fromS = 0.0;
     double untilS = 0.0;
     int every = 1;
+    int after = 0; // matching replies answered as they would be before the fault begins
     int address = -1;
-    int seen = 0; // matching replies so far, for `every`
+    int seen = 0;   // matching replies so far, for `every`
+    int passed = 0; // matching replies let through so far, for `after`
 
     Fault() = default;
     explicit Fault(FaultKind k, int n = 1) : kind(k), times(n) {}
 };
 
 // A fault as the command line gives it: KIND[:key=value]... with the keys times (a number or
-// "always"), match, delay (ms), length, char, bytes, from and until (s), every and address
+// "always"), match, delay (ms), length, char, bytes, from and until (s), every, after and address
 // (decimal, or hexadecimal with 0x). Without times it applies to every reply. 1 when
 // understood, else 0 and the reason in *error.
 int ParseFault(const std::string& text, Fault* out, std::string* error);

@@ -1,75 +1,47 @@
-// The one transaction in flight: send, poll, time-outs, repeats, reopening
-// the port, the error texts and the error policy.
+// The one transaction in flight, and the one judge of the line: the run's
+// requests and each ask of a start's blocking query (ScanQueryBegin) are
+// its transactions. Send, poll, time-outs, repeats, reopening the port, the
+// error texts and the error policy.
 //
-// The module protocol is one request, then at most one reply line from the
-// module asked. On a line where nothing is amiss the first whole line after
-// a request is its reply: it is taken as soon as it is whole, of the kind's
-// form and, where the form names one, from the module asked. Most replies
-// carry no address (">value" answers "#AAN"), so a line that is not the
-// answer can be told only by when it came, and the engine judges by time
-// only what time can tell:
+// A request gets at most one reply line, from the module asked. Most replies
+// name no module (">value" answers "#AAN"), so a line that is no answer is
+// told by when it came:
 //
-// - Where it began. A module answers only once it has heard the request's
-//   last character, so a line that began before the request was on the line
-//   and heard, at the port's rate, is no answer to it: a line of another
-//   talker or a late line, dropped and counted while the request waits on.
-//   When a line began is known to the character: its bytes seen so far
-//   cannot have come faster than the line carries them.
-// - What the port owes. A request that timed out may still be answered,
-//   later: for four reply time-outs its module owes the line. A request to
-//   that module, or the retry of a module that has not been answering while
-//   another owes a line, takes no line that began later than a module
-//   answers after hearing it (it is taken for the owed one and dropped), so
-//   the repeat of the request that timed out never takes the first
-//   attempt's reading. A request to a module that answers takes its reply
-//   however slowly it comes: the owed line, if it comes then, lies before or
-//   beside that reply, and the quiet behind the reply tells where the reply
-//   follows it closely; where the module answers later than that, what
-//   follows the reply taken tells (below).
-// - A quiet behind the reply. A line that is not the answer can lie just
-//   ahead of the answer, which then comes right behind it: a line of
-//   another talker that began after the request was heard and before a
-//   slower module answered, or a copy of an earlier reply. While the port
-//   owes a line, and for as long after it has shown a line that no request
-//   waited for (a stray, a copy, a late line), a reply is taken only once
-//   the line has stayed quiet behind it for as long as the reply itself
-//   took. Elsewhere a reply that began as soon as a module answers at once
-//   is taken as soon as it is whole, and one that began later once a line
-//   right behind it would have shown its first character. A second line
-//   within the quiet means two answers to one request, and neither is kept.
-//   Up to the next write the wait costs nothing.
-// - The line behind the reply, after it is taken. A copy of an earlier
-//   reply that began right after the request was heard is whole before the
-//   module's own answer, which follows right behind it. A reply that began
-//   at once is taken as soon as it is whole, so the next request goes out
-//   at once; but one whose text is that of a reply the port gave lately
-//   (one of its last eight), and so may be a copy of it, is handed over
-//   (ScanRepliesVerdict; the poll policy holds its values until then) only
-//   once its port has shown whether a line follows it: silence at a look once
-//   the line has stayed quiet behind it as long as the reply took (at least
-//   a character and the port's lag), or the next request's reply, begun
-//   after that request was heard. Any other line withdraws it, as one of two
-//   answers: it is never handed over, and the port is watched as after a
-//   line no request waited for. The rate stays; the hand-over waits as long
-//   as the reply took, at most until the next request's reply begins.
-//   A reply taken while the port owes a line may itself be the owed line,
-//   with the module's own answer still to come: it is held the same way,
-//   and handed over only once the next request's reply is taken alone, or
-//   the line has stayed silent behind it for the guard after a time-out
-//   (below). Any other line before that withdraws it, however late it
-//   comes.
+// - Where it began. A module answers once it has heard the request's last
+//   character: a line that began before that, at the port's rate, is
+//   another talker's or a late one, dropped whole. Its bytes so far cannot
+//   have come faster than the rate: when it began is known to the
+//   character.
+// - What the port owes. A request that timed out may still be answered, for
+//   four of its reply time-outs. While its module owes the line, a line to a
+//   request to it (or to the retry of a module that has not been answering)
+//   that began later than a module answers is the owed one, dropped.
+// - The quiet behind a reply. While the port owes a line, or lately showed
+//   one no request waited for, a reply is taken once the line has stayed
+//   quiet behind it as long as the reply took; elsewhere at once, or, begun
+//   late, once a line right behind it would have shown. A second line within
+//   the quiet makes two answers to one request, and neither is kept. Up to
+//   the next write the wait costs nothing.
+// - The line behind the reply, once taken. A reply that may be a copy (its
+//   text one of the port's last eight replies), or one taken while the port
+//   owed a line (it may be that line, the module's own answer still to
+//   come), is handed over (ScanRepliesVerdict, ScanReplyVerdict) only once
+//   the port shows that no line follows it: silence behind it as long as it
+//   took (for the owed, the guard after a time-out), or the next request's
+//   reply, begun after that request was heard (for the owed, taken alone).
+//   Any other line withdraws it.
+// - What the port reported of its bytes. A line with a byte the port flagged
+//   as received wrong, or longer than any reply, is no reply (COM_DAMAGED).
 //
-// A link that carries bytes faster than the port's rate (its replies come
-// sooner than the rate allows) cannot tell by time where a line began: there
-// lines are judged by their order and by what the port owes, the time a
-// module takes to answer counted from the write.
+// On a link faster than its rate (replies sooner than the rate allows) time
+// tells nothing of where a line began: lines are judged by their order and by
+// what the port owes.
 //
-// Whatever the port holds when a request is due came while no request
-// waited: it is dropped and counted, and the line must stay silent for a
-// while before the write; after a time-out, a checksum error or a broken
-// line for a quarter of the reply time-out (a reply a little behind its
-// time-out shows up meanwhile), after a wrong reply that came whole only
-// until a line right behind it would have shown.
+// What the port holds when a request is due came while no request waited:
+// it is dropped, and the line must stay silent before the write; after a
+// time-out, a checksum error or a broken line for a quarter of the reply
+// time-out, after a wrong reply until a line right behind it would have
+// shown.
 #include "serial/engine.h"
 #include "host/driver.h"
 #include "host/host.h"
@@ -78,6 +50,7 @@
 #include "serial/modtable.h"
 #include "serial/monitor.h"
 #include "serial/ports.h"
+#include "serial/replies.h"
 #include "serial/sercomm.h"
 #include "serial/watchdog.h"
 
@@ -109,17 +82,49 @@ struct Engine {
     FineTime replyAt;    // the reply waiting to be judged was whole then
     FineTime replyQuiet; // how long the line must stay quiet behind it before it is taken
     FineTime charTime;   // one character on the request's line; 0 on a link faster than its rate
+    FineTime timeOut;    // the reply time-out of the transaction in flight
+    FineTime answerBy;   // how long after hearing its request its module answers at the latest
+    int query;           // the transaction is the ask of a blocking query (ScanQueryBegin)
+    int queryResult;     // the COM_* result of the ask once it ended
+    int queryForm;       // the index of the form its reply has, -1 for none
+    int queryTwice;      // its reply had a second line right behind it
     char reply[COM_REPLY_SIZE];
     char errorText[SCAN_ERROR_TEXT_SIZE];
 };
 
-Engine engine = {SS_IDLE, -1, nullptr, 0, 0.0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, "", ""};
+Engine InitialEngine() {
+    Engine e = {};
+    e.state = SS_IDLE;
+    e.entry = -1;
+    e.queryForm = -1;
+    return e;
+}
 
-// A module whose request timed out on the line: its answer may still come.
+Engine engine = InitialEngine();
+
+// The ask of a blocking query: its command, and the forms its reply may
+// have; its port, module and checksum as an entry of the list has them.
+const int kQueryKinds = 4;
+struct QueryAsk {
+    int live; // begun and not yet ended
+    ScanEntry entry;
+    char command[SCAN_REQUEST_SIZE];
+    int kinds[kQueryKinds];
+    int count; // 0: any whole line is the reply
+    int channel;
+};
+
+QueryAsk ask;
+
+// A request that timed out on the line: its answer may still come.
 struct Owing {
     int used;
     int address;
-    FineTime from; // the latest of its time-outs
+    FineTime from;   // its time-out
+    FineTime window; // how long after it the line may still come
+    int query;       // the ask of a query (`ask`), else a request of the list (`entry`)
+    QueryAsk ask;
+    ScanEntry entry;
 };
 
 const int kOwingSlots = 8;
@@ -164,6 +169,7 @@ struct Taken {
     int nextSent;        // a request has gone out on its port since
     FineTime nextHeard;  // that request was heard then
     FineTime charTime;   // one character on its line
+    FineTime guard;      // the guard after a time-out of its transaction
 };
 
 Taken taken[MAX_COM_PORTS + 1];
@@ -202,6 +208,7 @@ void SetErrorText(UINT id, const ScanEntry* e) {
 
 // The entry in flight, or null.
 ScanEntry* Current() {
+    if (engine.query) return ask.live ? &ask.entry : nullptr;
     return engine.entry >= 0 ? ScanListEntry(engine.entry) : nullptr;
 }
 
@@ -215,22 +222,43 @@ void ForgetReply() {
     engine.early = 0;
 }
 
+// The ask of a query has ended with `result`: nothing of it is in flight.
+void QueryEnded(int result) {
+    engine.queryResult = result;
+    ask.live = 0;
+    ForgetReply();
+    engine.state = SS_ERROR;
+}
+
 void Fail(UINT id, ScanEntry* e) {
+    if (engine.query) {
+        QueryEnded(id == IDS_SCAN_CHECKSUM ? COM_CHECKSUM : COM_FAILED);
+        return;
+    }
     troubleTime = CurrentExperimentTime(1);
     SetErrorText(id, e);
     ForgetReply();
     engine.state = SS_ERROR;
 }
 
+// A quarter of a reply time-out, from 50 ms to one second: long enough for a
+// reply a little behind its time-out to show up.
+FineTime GuardOf(FineTime timeOut) {
+    FineTime guard = timeOut / 4;
+    if (guard < 50 * FINE_PER_MS) guard = 50 * FINE_PER_MS;
+    if (guard > 1000 * FINE_PER_MS) guard = 1000 * FINE_PER_MS;
+    return guard;
+}
+
+// BusyTimeOut, compared as an unsigned number.
+FineTime ReplyTimeOut() {
+    return static_cast<FineTime>(static_cast<DWORD>(BusyTimeOut)) * FINE_PER_MS;
+}
+
 } // namespace
 
-// Long enough for a reply a little behind its time-out to show up.
 FineTime ScanLineGuard() {
-    FineTime timeout = BusyTimeOut > 0 ? BusyTimeOut : 0;
-    FineTime guard = timeout / 4;
-    if (guard < 50) guard = 50;
-    if (guard > 1000) guard = 1000;
-    return guard * FINE_PER_MS;
+    return GuardOf(ReplyTimeOut());
 }
 
 namespace {
@@ -245,54 +273,73 @@ void Guard(int port, FineTime us) {
     l->quietFrom = FineNow();
 }
 
-// BusyTimeOut, compared as an unsigned number.
-FineTime ReplyTimeOut() {
-    return static_cast<FineTime>(static_cast<DWORD>(BusyTimeOut)) * FINE_PER_MS;
-}
-
-// Four reply time-outs: how long a line that timed out may still come, and
-// how long a line that no request waited for keeps the port under watch.
+// Four reply time-outs: how long a line that no request waited for keeps
+// the port under watch.
 FineTime Window() {
     return 4 * ReplyTimeOut();
 }
 
-// 1 when the module at `address` owes the port a line; -1 for any module.
-int Owes(int port, int address) {
+// The guard after a time-out of the transaction in flight: the line's, for
+// the run's requests and a start's queries alike.
+FineTime TransactionGuard() {
+    return ScanLineGuard();
+}
+
+// Whether `line`, a whole, clean line, has the form of the answer owed.
+int OwedLineFits(const Owing& o, const char* line) {
+    if (!o.query) return ScanReplyFits(&o.entry, line);
+    if (o.ask.count == 0) return 1;
+    for (int i = 0; i < o.ask.count; i++)
+        if (ReplyAnswers(o.ask.command, line, COM_OK, o.ask.kinds[i], o.ask.channel)) return 1;
+    return 0;
+}
+
+// 1 when the module at `address` (-1: any) owes the port a line that could
+// be `line` (null: any line; a whole, clean line is told by its form).
+int OwesLine(int port, int address, const char* line) {
     Line* l = LineOf(port);
     if (!l) return 0;
     int owes = 0;
     for (Owing& o : l->owing) {
         if (!o.used) continue;
-        if (FinePassed(&o.from, Window())) {
+        if (FinePassed(&o.from, o.window)) {
             o.used = 0;
             continue;
         }
-        if (address < 0 || o.address == address) owes = 1;
+        if ((address < 0 || o.address == address) && (!line || OwedLineFits(o, line))) owes = 1;
     }
     return owes;
 }
 
-// The request to `address` timed out: its line may still come.
-void Owe(int port, int address) {
+// 1 when the module at `address` owes the port a line; -1 for any module.
+int Owes(int port, int address) {
+    return OwesLine(port, address, nullptr);
+}
+
+// The request `e` in flight timed out: its line may still come, for four of
+// its reply time-outs.
+void Owe(int port, const ScanEntry* e, FineTime timeOut) {
     Line* l = LineOf(port);
-    if (!l) return;
+    if (!l || !e) return;
     Owes(port, -1); // frees the slots whose time is over
     Owing* slot = nullptr;
-    for (Owing& o : l->owing) {
-        if (o.used && o.address == address) {
+    for (Owing& o : l->owing)
+        if (!o.used) {
             slot = &o;
             break;
         }
-        if (!slot && !o.used) slot = &o;
-    }
     if (!slot) {
         slot = &l->owing[0];
         for (Owing& o : l->owing)
             if (o.from < slot->from) slot = &o;
     }
     slot->used = 1;
-    slot->address = address;
+    slot->address = e->Address;
     slot->from = FineNow();
+    slot->window = 4 * timeOut;
+    slot->query = engine.query;
+    slot->ask = ask;
+    slot->entry = *e;
 }
 
 // The port has shown a line that no request waited for.
@@ -346,8 +393,7 @@ void Withdraw(Taken* t) {
 // show up.
 FineTime SilenceBehind(const Taken* t) {
     if (!t->owed || settling) return t->behind;
-    const FineTime guard = ScanLineGuard();
-    return guard > t->behind ? guard : t->behind;
+    return t->guard > t->behind ? t->guard : t->behind;
 }
 
 // A look at the port while the verdict of the reply taken last on it is
@@ -424,6 +470,10 @@ void WriteFailed(int port) {
 }
 
 void NoReply(ScanEntry* e) {
+    if (engine.query) {
+        QueryEnded(COM_TIMEOUT);
+        return;
+    }
     SetErrorText(IDS_SCAN_NO_REPLY, e);
     engine.entry = -1;
     ForgetReply();
@@ -443,10 +493,16 @@ void Repeat() {
 // once), then the transaction fails. A port that cannot be reopened fails
 // the transaction; the port is tried again by the next request.
 void TimedOut(ScanEntry* e, int writeFailed) {
-    troubleTime = CurrentExperimentTime(1);
     engine.timeouts++;
-    Guard(e->Port, ScanLineGuard());
-    if (!writeFailed) Owe(e->Port, e->Address);
+    Guard(e->Port, TransactionGuard());
+    if (!writeFailed) Owe(e->Port, e, engine.timeOut);
+    if (engine.query) {
+        // One ask: the query decides on a repeat.
+        if (!writeFailed) MonitorNote("Time Out");
+        QueryEnded(writeFailed ? COM_FAILED : COM_TIMEOUT);
+        return;
+    }
+    troubleTime = CurrentExperimentTime(1);
     int reopen =
         ReOpenComOnError && !engine.reopened && (engine.retry ? writeFailed : engine.timeouts == 2);
     if (reopen) {
@@ -457,7 +513,7 @@ void TimedOut(ScanEntry* e, int writeFailed) {
             NoReply(e);
             return;
         }
-        Guard(e->Port, ScanLineGuard());
+        Guard(e->Port, TransactionGuard());
         engine.state = SS_IDLE;
         ForgetReply();
         return;
@@ -476,7 +532,9 @@ void Send() {
     if (engine.state != SS_IDLE || e == nullptr) return;
     if (!ComPaceReady() || !LineQuiet(e->Port)) return;
     char request[SCAN_REQUEST_SIZE];
-    if (!ScanFormatRequest(e, request, sizeof request)) {
+    if (engine.query) {
+        snprintf(request, sizeof request, "%s", ask.command);
+    } else if (!ScanFormatRequest(e, request, sizeof request)) {
         ShowInternalError("scan request", kSource, __LINE__);
         Fail(IDS_SCAN_COMM_PROBLEM, e);
         return;
@@ -501,7 +559,8 @@ void Send() {
         if (Line* l = LineOf(e->Port)) l->writeWarned = 0;
         return;
     }
-    WriteFailed(e->Port);
+    // A start's query that cannot write fails as such; the run shows it.
+    if (!engine.query) WriteFailed(e->Port);
     TimedOut(e, 1);
 }
 
@@ -512,6 +571,25 @@ void LineSeen(int chars, FineTime charTime) {
     FineTime began = FineNow() - chars * charTime;
     if (!engine.lineSeen || began < engine.lineBegan) engine.lineBegan = began;
     engine.lineSeen = 1;
+}
+
+// Whether a whole, clean line is the reply of the transaction in flight:
+// of its entry's kind, or of one of the forms its query takes (any line
+// where it names none).
+int ReplyFits(const ScanEntry* e, const char* reply) {
+    if (!engine.query) return ScanReplyFits(e, reply);
+    engine.queryForm = -1;
+    if (ask.count == 0) {
+        engine.queryForm = 0;
+        return 1;
+    }
+    for (int i = 0; i < ask.count; i++) {
+        if (ReplyAnswers(ask.command, reply, COM_OK, ask.kinds[i], ask.channel)) {
+            engine.queryForm = i;
+            return 1;
+        }
+    }
+    return 0;
 }
 
 // A wrong reply that came whole: asked for once more, once a line right
@@ -552,7 +630,7 @@ int RepliedLately(int port, unsigned mark) {
 void TakeReply(ScanEntry* e) {
     ForgetReply();
     const unsigned mark = TextMark(engine.reply);
-    if (ScanParseReply(e, engine.reply)) {
+    if (engine.query || ScanParseReply(e, engine.reply)) {
         // The one before it on the port has been decided by now; if not, by
         // this look, or, taken while the port owed a line, by this reply
         // taken alone: no line came between them that could be its own.
@@ -562,12 +640,13 @@ void TakeReply(ScanEntry* e) {
         if (t->open) Withdraw(t);
         replySerial++;
         const int lately = RepliedLately(e->Port, mark);
-        t->owed = Owes(e->Port, -1);
+        t->owed = OwesLine(e->Port, -1, engine.reply);
         t->open = lately || t->owed;
         t->serial = replySerial;
         t->block = engine.block;
         t->at = engine.replyAt;
         t->charTime = engine.charTime;
+        t->guard = TransactionGuard();
         // Waiting costs nothing here: as long as the reply took, so a port
         // that hands its bytes on late still shows the line behind it.
         t->behind = FramedLength(engine.reply, e->Checksum) * engine.charTime;
@@ -576,6 +655,10 @@ void TakeReply(ScanEntry* e) {
         t->nextSent = 0;
         TakenLooksAtPort(e->Port);
         engine.state = SS_READY;
+        if (engine.query) {
+            engine.queryResult = COM_OK;
+            ask.live = 0;
+        }
         return;
     }
     WrongReply(e);
@@ -596,17 +679,18 @@ void Receive() {
             TakenLooks(e->Port, pending, engine.lineBegan);
             return;
         }
-        if (result != COM_OK && result != COM_CHECKSUM) {
+        if (result == COM_FAILED) {
             OtherLineSeen(e->Port);
-            Guard(e->Port, ScanLineGuard());
+            Guard(e->Port, TransactionGuard());
             Fail(IDS_SCAN_COMM_PROBLEM, e);
             return;
         }
+        engine.queryResult = result;
         int chars = FramedLength(engine.reply, e->Checksum);
         LineSeen(chars, charTime);
         TakenLooks(e->Port, chars, engine.lineBegan);
         engine.lineSeen = 0;
-        int fits = result == COM_OK && ScanReplyFits(e, engine.reply);
+        int fits = result == COM_OK && ReplyFits(e, engine.reply);
         if (engine.early) {
             // A second line behind one that came too soon: that one was a
             // line of another talker, and this one is judged on its own.
@@ -633,8 +717,11 @@ void Receive() {
         // Later than a module answers, to a module that owes a line or one
         // that has not been answering while another owes one: a late line,
         // not this request's reply.
-        int unsure = Owes(e->Port, e->Address) || (engine.retry && Owes(e->Port, -1));
-        if (unsure && engine.lineBegan > engine.heardFrom + kAnswerWithin) {
+        // A whole, clean line is the owed one only where it has its form.
+        const char* owedAs = result == COM_OK ? engine.reply : nullptr;
+        int unsure = OwesLine(e->Port, e->Address, owedAs) ||
+                     (engine.retry && !engine.query && OwesLine(e->Port, -1, owedAs));
+        if (unsure && engine.lineBegan > engine.heardFrom + engine.answerBy) {
             OtherLineSeen(e->Port);
             LateLineDropped();
             continue;
@@ -642,7 +729,7 @@ void Receive() {
         if (!ComLinkFast(e->Port)) ComNoteReplyTime(e->Port, 0);
         if (result == COM_CHECKSUM) {
             OtherLineSeen(e->Port);
-            Guard(e->Port, ScanLineGuard());
+            Guard(e->Port, TransactionGuard());
             Fail(IDS_SCAN_CHECKSUM, e);
             return;
         }
@@ -670,6 +757,7 @@ void Receive() {
         // one and a line of another talker.
         StrayShown(e->Port);
         WrongReply(e);
+        engine.queryTwice = 1;
         return;
     }
     // Until the next write may go out the wait costs nothing; beyond it only
@@ -687,7 +775,7 @@ void CheckEarly() {
     ScanEntry* e = Current();
     if (engine.state != SS_BUSY || engine.early != 1 || e == nullptr) return;
     if (ComPendingBytes(e->Port) > 0) return; // a line behind it: Receive judges both
-    if (!FineReached(engine.heardFrom, kAnswerWithin) ||
+    if (!FineReached(engine.heardFrom, engine.answerBy) ||
         !FinePassed(&engine.replyAt, kBehindWithin))
         return;
     engine.early = 2;
@@ -699,7 +787,7 @@ void CheckEarly() {
 // came too soon and stayed alone all that while was the reply.
 void CheckTimeOut() {
     if (engine.state != SS_BUSY || engine.haveReply) return;
-    if (FineSince(&engine.sentAt) <= ReplyTimeOut()) return;
+    if (FineSince(&engine.sentAt) <= engine.timeOut) return;
     ScanEntry* e = Current();
     if (e == nullptr) return;
     if (engine.early == 2 && ComPendingBytes(e->Port) == 0) {
@@ -714,6 +802,12 @@ void CheckBadReply() {
     if (engine.state != SS_BADREPLY) return;
     ScanEntry* e = Current();
     engine.badReplies++;
+    if (engine.query) {
+        // A line that is not the reply: the query decides on a repeat.
+        QueryEnded(engine.queryResult == COM_DAMAGED ? COM_DAMAGED : COM_OK);
+        engine.queryForm = -1;
+        return;
+    }
     if (engine.badReplies == 1 && !engine.retry && e) {
         Repeat();
         return;
@@ -735,6 +829,9 @@ int Begin(ScanHandle handle, ModuleRecord* block, int retry) {
     engine.errorText[0] = 0;
     engine.entry = handle;
     engine.block = block;
+    engine.query = 0;
+    engine.timeOut = ReplyTimeOut();
+    engine.answerBy = kAnswerWithin;
     return 1;
 }
 
@@ -744,6 +841,8 @@ void ScanEngineReset() {
     engine.state = SS_IDLE;
     engine.entry = -1;
     engine.block = nullptr;
+    engine.query = 0;
+    ask.live = 0;
     engine.timeouts = 0;
     engine.badReplies = 0;
     engine.retry = 0;
@@ -886,4 +985,94 @@ void ScanSettle() {
         if (t->open) Withdraw(t);
     }
     settling = 0;
+}
+
+int ScanQueryBegin(int port, const char* command, int checksum, int waitMs, const int* kinds,
+                   int count, int channel) {
+    if (port < 1 || port > MAX_COM_PORTS || command == nullptr || count < 0 ||
+        count > kQueryKinds || (count > 0 && kinds == nullptr) ||
+        strlen(command) >= sizeof ask.command) {
+        return 0;
+    }
+    if (engine.state != SS_IDLE || engine.entry >= 0 || engine.query) {
+        // Outside an experiment nothing is in flight: what stands was left
+        // by the end of the last one.
+        if (ScanListExists()) return 0;
+        ScanReset();
+        engine.query = 0;
+        ask.live = 0;
+    }
+    memset(&ask, 0, sizeof ask);
+    snprintf(ask.command, sizeof ask.command, "%s", command);
+    ask.entry.Kind = 0;
+    ask.entry.Port = port;
+    ask.entry.Address = ReplyAddressOfCommand(command);
+    ask.entry.Param = channel;
+    ask.entry.Checksum = checksum ? 1 : 0;
+    ask.entry.Data = nullptr;
+    for (int i = 0; i < count; i++)
+        ask.kinds[i] = kinds[i];
+    ask.count = count;
+    ask.channel = channel;
+    ask.live = 1;
+    const FineTime wait = waitMs > 0 ? static_cast<FineTime>(waitMs) * FINE_PER_MS : 0;
+    engine.query = 1;
+    engine.queryResult = COM_FAILED;
+    engine.queryForm = -1;
+    engine.queryTwice = 0;
+    engine.state = SS_IDLE;
+    engine.timeouts = 0;
+    engine.badReplies = 0;
+    engine.retry = 1;
+    engine.reopened = 0;
+    engine.block = nullptr;
+    engine.errorText[0] = 0;
+    engine.reply[0] = 0;
+    ForgetReply();
+    // A module that stores what it was told before it answers may answer
+    // as late as its wait.
+    engine.timeOut = COM_QUERY_TIMEOUT_MS * FINE_PER_MS + wait;
+    engine.answerBy = kAnswerWithin + wait;
+    return 1;
+}
+
+int ScanQueryStep() {
+    if (!engine.query) return SS_IDLE;
+    TakenLooksEverywhere();
+    Send();
+    Receive();
+    CheckEarly();
+    CheckTimeOut();
+    CheckBadReply();
+    if (engine.state == SS_IDLE && ask.live) return SS_BUSY;
+    return engine.state;
+}
+
+int ScanQueryWritten() {
+    return engine.query && engine.state != SS_IDLE;
+}
+
+int ScanQueryEnd(char* reply, int size, int* form, int* twice) {
+    const int result = engine.query ? engine.queryResult : COM_FAILED;
+    if (form) *form = engine.query && result == COM_OK ? engine.queryForm : -1;
+    if (twice) *twice = engine.query && engine.queryTwice;
+    if (reply && size > 0) snprintf(reply, static_cast<size_t>(size), "%s", engine.reply);
+    engine.query = 0;
+    ask.live = 0;
+    engine.entry = -1;
+    engine.block = nullptr;
+    ForgetReply();
+    engine.state = SS_IDLE;
+    return result;
+}
+
+int ScanReplyVerdict(int serial) {
+    for (const Taken& t : taken)
+        if (t.open && t.serial == serial) return 0;
+    for (const Withdrawals& w : withdrawals) {
+        int kept = w.count < kWithdrawnKept ? w.count : kWithdrawnKept;
+        for (int i = 0; i < kept; i++)
+            if (w.serials[i] == serial) return -1;
+    }
+    return 1;
 }

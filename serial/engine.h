@@ -76,7 +76,33 @@ void ScanLook();
 void ScanSettle();
 // How long a line must stay silent, after a time-out, a wrong reply or a
 // dropped line, before the next request goes out on it: a quarter of
-// BusyTimeOut, from 50 ms to one second; microseconds.
+// BusyTimeOut, from 50 ms to one second; microseconds. The asks of a
+// blocking query keep the same guard.
 FineTime ScanLineGuard();
+
+// The ask of a blocking query (serial/startquery.h) is a transaction of the
+// engine too, judged by the same rules as every request of the run: where
+// its reply began, what the port owes, the quiet behind it, what the port
+// reported of its bytes. It sends `command` to the module it addresses on
+// `port` once (no repeat; the query decides on one), and takes a whole,
+// clean line of one of the `count` forms (REPLY_* or SCAN_* kinds, naming
+// that module and, where the form names one, `channel`; with no forms any
+// whole line) within COM_QUERY_TIMEOUT_MS and `waitMs` after its write. 1
+// when begun; 0 while a transaction of the run stands, or for a command
+// that is none.
+int ScanQueryBegin(int port, const char* command, int checksum, int waitMs, const int* kinds,
+                   int count, int channel);
+// Advances the ask, never waiting: SS_BUSY until it has ended, then
+// SS_READY (a reply taken) or SS_ERROR. No keep-alive goes out meanwhile.
+int ScanQueryStep();
+// 1 once the ask's command has gone out.
+int ScanQueryWritten();
+// Ends the ask and leaves the engine idle: its COM_* result (COM_OK with a
+// line that has none of the forms: *form -1), its last line in `reply`, and
+// in *twice whether a second line came right behind a reply of its form.
+int ScanQueryEnd(char* reply, int size, int* form, int* twice);
+// The verdict on the reply numbered `serial` (ScanLatestReply): 1 handed
+// over, 0 still open, -1 withdrawn as one of two answers.
+int ScanReplyVerdict(int serial);
 
 #endif

@@ -21,8 +21,15 @@ int portOpen[MAX_COM_PORTS + 1];
 HANDLE portHandle[MAX_COM_PORTS + 1];
 int firstOpen = 1;
 
-// Communication errors collected by ComHandleRead, one word for all ports.
-DWORD savedErrors;
+// Communication errors collected by ComHandleRead, one word per port: an
+// error on one port says nothing of another's line. Slot 0 holds what a
+// handle of no open port brought.
+DWORD savedErrors[MAX_COM_PORTS + 1];
+
+// The errors the port reports of the bytes it received: each says that a
+// byte came wrong (its parity, its stop bit, a byte lost to an overrun, a
+// break), so the line it belongs to is no text the module sent.
+const DWORD kLineErrors = CE_RXOVER | CE_OVERRUN | CE_RXPARITY | CE_FRAME | CE_BREAK;
 
 // Pacing: one for all ports, on the fine clock.
 FineTime lastWrite;
@@ -37,12 +44,25 @@ int tooSoonInARow[MAX_COM_PORTS + 1];
 // short on one port is never joined to a reply on another.
 char accumulators[MAX_COM_PORTS + 1][COM_REPLY_SIZE];
 int accumulatedBytes[MAX_COM_PORTS + 1];
-
-// When a blocking query last wrote to the port or heard a byte from it.
-FineTime lastHeard[MAX_COM_PORTS + 1];
+// How many of the accumulated bytes, from the first, may hold a byte the
+// port reported as received wrong: every line that ends among them is
+// damaged, and so is the one still coming when they reach its end.
+int damagedBytes[MAX_COM_PORTS + 1];
+// A line grew longer than any reply: its bytes up to its carriage return
+// are dropped.
+int skipping[MAX_COM_PORTS + 1];
+// Bytes the port brought, counted from the plug-in's load.
+unsigned long bytesHeard[MAX_COM_PORTS + 1];
 
 int ValidPort(int port) {
     return port >= 1 && port <= MAX_COM_PORTS;
+}
+
+// The port a handle is open on; 0 for none.
+int PortOfHandle(HANDLE handle) {
+    for (int port = 1; port <= MAX_COM_PORTS; port++)
+        if (portOpen[port] && portHandle[port] == handle) return port;
+    return 0;
 }
 
 int IsOpen(int port) {
@@ -73,38 +93,6 @@ FineTime WritePause(const char** note) {
     }
     *note = nullptr;
     return 0;
-}
-
-// The blocking form of the pause, for the queries of a start and the module
-// test: waits in steps of a millisecond.
-void KeepPace() {
-    while (!ComPaceReady())
-        Sleep(1);
-}
-
-INT_PTR CALLBACK ProgrammingDlgProc(HWND dialog, UINT msg, WPARAM wParam, LPARAM) {
-    switch (msg) {
-    case WM_INITDIALOG: CenterDialog(dialog, nullptr); return TRUE;
-    case WM_COMMAND:
-        if (LOWORD(wParam) == IDCANCEL) {
-            DestroyWindow(dialog);
-            return TRUE;
-        }
-        break;
-    }
-    return FALSE;
-}
-
-// The programming wait of the family "XX01": the module stores a new
-// configuration before it answers.
-void ProgrammingWait(int waitMs) {
-    char note[32];
-    snprintf(note, sizeof note, "Waiting %d msec", waitMs);
-    MonitorNote(note);
-    HWND dialog =
-        CreateDialogParamA(hInstDriver, "DLG_PROGRAMMING", nullptr, ProgrammingDlgProc, 0);
-    WaitMilliseconds(static_cast<DWORD>(waitMs));
-    if (dialog && IsWindow(dialog)) DestroyWindow(dialog);
 }
 
 } // namespace
@@ -183,11 +171,14 @@ void ComHandleClose(HANDLE handle) {
 }
 
 int ComHandleRead(HANDLE handle, char* buffer, int wanted) {
-    if (savedErrors != 0 || wanted <= 0) return 0;
+    DWORD& saved = savedErrors[PortOfHandle(handle)];
+    if (saved != 0 || wanted <= 0) return 0;
     COMSTAT status;
     memset(&status, 0, sizeof status);
-    ClearCommError(handle, &savedErrors, &status);
-    if (savedErrors != 0 || status.cbInQue == 0) return 0;
+    DWORD errors = 0;
+    ClearCommError(handle, &errors, &status);
+    saved |= errors;
+    if (saved != 0 || status.cbInQue == 0) return 0;
     DWORD want = static_cast<DWORD>(wanted);
     if (status.cbInQue < want) want = status.cbInQue;
     DWORD got = 0;
@@ -209,8 +200,9 @@ DWORD ComHandleErrors(HANDLE handle, COMSTAT* status) {
     DWORD errors = 0;
     memset(status, 0, sizeof *status);
     ClearCommError(handle, &errors, status);
-    errors |= savedErrors;
-    savedErrors = 0;
+    DWORD& saved = savedErrors[PortOfHandle(handle)];
+    errors |= saved;
+    saved = 0;
     return errors;
 }
 
@@ -349,7 +341,12 @@ int ReopenCom(int port) {
 // The bytes of a line begun before the port closed go with it: none of them
 // is the head of a reply that comes once it is open again.
 int CloseCom(int port) {
-    if (ValidPort(port)) accumulatedBytes[port] = 0;
+    if (ValidPort(port)) {
+        accumulatedBytes[port] = 0;
+        damagedBytes[port] = 0;
+        skipping[port] = 0;
+        savedErrors[port] = 0;
+    }
     if (IsOpen(port)) {
         portOpen[port] = 0;
         ComHandleClose(portHandle[port]);
@@ -359,13 +356,11 @@ int CloseCom(int port) {
 
 namespace {
 
-// Frames the text, keeps the pause and writes the line; with `discard`, what
-// the port holds is dropped after the pause, right before the write, so
-// nothing that came before the command is read as its reply. The pause runs
-// from the moment the line goes out: the monitor notes it after the write,
-// so however long that takes, it neither delays this line nor shortens the
-// pause before the next.
-int WriteLine(int port, const char* text, int checksum, int discard) {
+// Frames the text, keeps the pause and writes the line. The pause runs from
+// the moment the line goes out: the monitor notes it after the write, so
+// however long that takes, it neither delays this line nor shortens the pause
+// before the next.
+int WriteLine(int port, const char* text, int checksum) {
     if (!IsOpen(port) || text == nullptr) return 0;
     char line[COM_LINE_SIZE];
     int length = FrameLine(line, text, checksum);
@@ -374,8 +369,8 @@ int WriteLine(int port, const char* text, int checksum, int discard) {
         ShowInternalError("WriteCom: command too long", kSource, __LINE__);
         return 0;
     }
-    KeepPace();
-    if (discard) ComDiscardReply(port);
+    while (!ComPaceReady())
+        Sleep(1);
     ComPaceWritten();
     const int written = ComHandleWrite(portHandle[port], line, length) == length;
     if (MonitorIsOn()) {
@@ -389,7 +384,7 @@ int WriteLine(int port, const char* text, int checksum, int discard) {
 } // namespace
 
 int WriteCom(int port, const char* text, int checksum) {
-    return WriteLine(port, text, checksum, 0);
+    return WriteLine(port, text, checksum);
 }
 
 FineTime ComPaceLeft() {
@@ -421,15 +416,47 @@ int ReadCom(int port, char* reply, int maxlen, int checksum) {
     char* accumulator = accumulators[port];
     int& accumulated = accumulatedBytes[port];
     COMSTAT status;
-    ComHandleErrors(h, &status);
-    if (status.cbInQue > 0) {
-        if (static_cast<DWORD>(accumulated) + status.cbInQue > static_cast<DWORD>(maxlen)) {
-            ShowInternalError("ReadCom: > maxlen", kSource, __LINE__);
-            accumulated = 0;
-            return COM_FAILED;
+    const DWORD errors = ComHandleErrors(h, &status);
+    int overlong = 0;
+    // A whole line held already is answered first; what the port holds
+    // waits behind it.
+    const int lineHeld = memchr(accumulator, '\r', static_cast<size_t>(accumulated)) != nullptr;
+    if (status.cbInQue > 0 && !(lineHeld && accumulated >= maxlen)) {
+        // What the port holds now comes behind the accumulated bytes. A line
+        // that grows longer than any reply is broken: its bytes are dropped
+        // up to its end, so neither it nor its tail is taken for a reply.
+        char incoming[COM_REPLY_SIZE];
+        int wanted = status.cbInQue < sizeof incoming ? static_cast<int>(status.cbInQue)
+                                                      : static_cast<int>(sizeof incoming);
+        if (lineHeld && wanted > maxlen - accumulated) wanted = maxlen - accumulated;
+        int got = ComHandleRead(h, incoming, wanted);
+        bytesHeard[port] += static_cast<unsigned long>(got);
+        for (int i = 0; i < got; i++) {
+            if (skipping[port]) {
+                // The rest of a line too long for any reply, up to its end.
+                if (incoming[i] == '\r') skipping[port] = 0;
+                continue;
+            }
+            if (accumulated >= maxlen) {
+                // Longer than any reply: a broken line, never two.
+                overlong = 1;
+                accumulated = 0;
+                damagedBytes[port] = 0;
+                skipping[port] = incoming[i] != '\r';
+                continue;
+            }
+            accumulator[accumulated++] = incoming[i];
         }
-        accumulated +=
-            ComHandleRead(h, accumulator + accumulated, static_cast<int>(status.cbInQue));
+        // A byte the port reported as received wrong lies among those that
+        // came now, or among those it still holds.
+        if (errors & kLineErrors) damagedBytes[port] = accumulated;
+    } else if (errors & kLineErrors) {
+        damagedBytes[port] = accumulated;
+    }
+    if (overlong) {
+        MonitorNote("Line too long");
+        reply[0] = 0;
+        return COM_DAMAGED;
     }
     // A line may also be whole among the bytes held behind the one before.
     char* cr = static_cast<char*>(memchr(accumulator, '\r', static_cast<size_t>(accumulated)));
@@ -444,14 +471,45 @@ int ReadCom(int port, char* reply, int maxlen, int checksum) {
     int rest = accumulated - length - 1;
     memmove(accumulator, cr + 1, static_cast<size_t>(rest));
     accumulated = rest;
+    const int damaged = damagedBytes[port] > 0;
+    damagedBytes[port] -= length + 1;
+    if (damagedBytes[port] < 0) damagedBytes[port] = 0;
     if (MonitorIsOn()) MonitorLogLine(port, 0, reply);
-    return CheckLineChecksum(reply, length, checksum);
+    const int result = CheckLineChecksum(reply, length, checksum);
+    if (damaged) {
+        MonitorNote("Line error");
+        return COM_DAMAGED;
+    }
+    return result;
 }
 
 void ComDiscardReply(int port) {
     if (!ValidPort(port)) return;
     accumulatedBytes[port] = 0;
-    if (IsOpen(port)) ComHandlePurge(portHandle[port], 1);
+    damagedBytes[port] = 0;
+    skipping[port] = 0;
+    if (IsOpen(port)) {
+        COMSTAT status;
+        // What the port reported of the bytes dropped goes with them.
+        ComHandleErrors(portHandle[port], &status);
+        bytesHeard[port] += status.cbInQue;
+        ComHandlePurge(portHandle[port], 1);
+    }
+}
+
+unsigned long ComBytesHeard(int port) {
+    if (!ValidPort(port)) return 0;
+    // Counts what the port holds unread too, so a look sees a line come.
+    unsigned long heard = bytesHeard[port];
+    if (IsOpen(port)) {
+        COMSTAT status;
+        memset(&status, 0, sizeof status);
+        DWORD errors = 0;
+        ClearCommError(portHandle[port], &errors, &status);
+        savedErrors[port] |= errors;
+        heard += status.cbInQue;
+    }
+    return heard;
 }
 
 int ComPendingBytes(int port) {
@@ -459,7 +517,8 @@ int ComPendingBytes(int port) {
     int pending = accumulatedBytes[port];
     if (IsOpen(port)) {
         COMSTAT status;
-        ComHandleErrors(portHandle[port], &status);
+        // What the port reports of its bytes stays for the read that takes them.
+        savedErrors[port] |= ComHandleErrors(portHandle[port], &status);
         pending += static_cast<int>(status.cbInQue);
     }
     return pending;
@@ -478,82 +537,4 @@ FineTime ComCharTime(int port) {
         bits = 1 + data + parity + stop;
     }
     return static_cast<FineTime>(bits) * 1000000LL / baud;
-}
-
-int QueryCom(int port, char* buffer, int maxlen, int checksum, int waitMs) {
-    if (buffer == nullptr || maxlen <= 0) return COM_FAILED;
-    // When the command is on the line: the reply cannot have begun before.
-    // Taken before the port is emptied, so a reply that comes sooner than
-    // the rate allows is told as one.
-    KeepPace();
-    const FineTime charTime = ComCharTime(port);
-    const FineTime heard = FineNow() + FramedLength(buffer, checksum) * charTime;
-    // The reply is only what comes after the command: a line queued before
-    // it is dropped, never returned.
-    if (!WriteLine(port, buffer, checksum, 1)) {
-        buffer[0] = 0;
-        return COM_FAILED;
-    }
-    lastHeard[port] = FineNow();
-    // From here the buffer holds the reply as far as it has come, terminated:
-    // never the command text, never an unterminated line.
-    buffer[0] = 0;
-    if (!FAMILY_XX01) waitMs = 0;
-    if (waitMs > 0) ProgrammingWait(waitMs);
-
-    HANDLE h = portHandle[port];
-    int stored = 0;
-    FineTime start = FineNow();
-    for (;;) {
-        COMSTAT status;
-        ComHandleErrors(h, &status);
-        // One byte at a time: whatever follows the carriage return stays
-        // queued, and the next command drops it.
-        for (DWORD i = 0; i < status.cbInQue; i++) {
-            char c;
-            if (ComHandleRead(h, &c, 1) != 1) break;
-            lastHeard[port] = FineNow();
-            if (c == '\r') {
-                buffer[stored] = 0;
-                if (MonitorIsOn()) MonitorLogLine(port, 0, buffer);
-                int result = CheckLineChecksum(buffer, stored, checksum);
-                // Whole now: at the rate it began its length ago at the latest.
-                if (result == COM_OK)
-                    ComNoteReplyTime(port,
-                                     FineNow() - FramedLength(buffer, checksum) * charTime < heard);
-                return result;
-            }
-            // Too long for the buffer: what came stays there, so the caller
-            // can tell a reply it cannot read from none at all.
-            if (stored >= maxlen - 1) return COM_FAILED;
-            buffer[stored++] = c;
-            buffer[stored] = 0;
-        }
-        if (FinePassed(&start, COM_QUERY_TIMEOUT_MS * FINE_PER_MS)) {
-            MonitorNote("Time Out");
-            return COM_TIMEOUT;
-        }
-        if (status.cbInQue == 0) Sleep(1);
-    }
-}
-
-int ComAwaitQuiet(int port, FineTime quiet) {
-    if (!IsOpen(port)) return 0;
-    HANDLE h = portHandle[port];
-    accumulatedBytes[port] = 0;
-    FineTime begun = FineNow();
-    for (;;) {
-        COMSTAT status;
-        ComHandleErrors(h, &status);
-        if (status.cbInQue > 0) {
-            char dropped[COM_REPLY_SIZE];
-            DWORD wanted = status.cbInQue < sizeof dropped ? status.cbInQue : sizeof dropped;
-            if (ComHandleRead(h, dropped, static_cast<int>(wanted)) > 0)
-                lastHeard[port] = FineNow();
-        }
-        if (FineSince(&lastHeard[port]) >= quiet) return 1;
-        // A line that never falls silent is given up after a reply's time-out.
-        if (FinePassed(&begun, COM_QUERY_TIMEOUT_MS * FINE_PER_MS)) return 0;
-        Sleep(1);
-    }
 }

@@ -11,16 +11,18 @@
 
 #include <windows.h>
 
-// Results of ReadCom and QueryCom.
+// Results of ReadCom and of the blocking query (serial/startquery.h).
 enum {
     COM_OK = 0,         // a complete line is in the caller's buffer, checksum cut off
     COM_INCOMPLETE = 1, // ReadCom: no carriage return yet
-    COM_TIMEOUT = 2,    // QueryCom: no complete line in time
+    COM_TIMEOUT = 2,    // the query: no complete line in time
     COM_CHECKSUM = 3,   // the checksum digits do not match the text
     COM_FAILED = 4,     // not written, or the reply is longer than the buffer
+    // The line came damaged: the port reported a byte of it received wrong
+    // (parity, framing, overrun, break), or it grew longer than any reply.
+    // What it holds is no text the module sent.
+    COM_DAMAGED = 5,
 };
-// After COM_FAILED the buffer of QueryCom holds what came of a reply too long
-// for it, cut to the buffer; it is empty when the command was not written.
 
 // Flow-control modes of every port (FlowControl in the driver INI file).
 enum {
@@ -37,7 +39,7 @@ enum {
 #define COM_LINE_SIZE 24
 // The reply accumulator of ReadCom, and the largest maxlen it takes.
 #define COM_REPLY_SIZE 120
-// How long QueryCom waits for a reply.
+// How long the blocking query waits for a reply.
 #define COM_QUERY_TIMEOUT_MS 2000
 
 // Port primitives, on a port handle.
@@ -86,22 +88,20 @@ int ReopenCom(int port);
 int WriteCom(int port, const char* text, int checksum);
 // Polls a reply line without blocking. Bytes after the line's carriage
 // return stay held for the port (see ComPendingBytes); the next call answers
-// with the line they hold once its carriage return is in.
+// with the line they hold once its carriage return is in. A line of which
+// the port reported a byte received wrong, or one that grows to `maxlen`
+// characters without its carriage return, is COM_DAMAGED (noted "Line error"
+// or "Line too long"); the rest of a line too long is dropped up to its end.
 int ReadCom(int port, char* reply, int maxlen, int checksum);
-// Drops what the port holds, writes the command and waits for its reply.
-int QueryCom(int port, char* buffer, int maxlen, int checksum, int waitMs);
-// Before a blocking query is asked once more: drops whatever the port holds
-// or still brings until the line has been quiet for `quiet` microseconds
-// since the last query's write or its last byte, so nothing of a broken
-// line joins the next reply. A line quiet that long already costs no wait.
-// 0 when the line never fell quiet within a reply's time-out.
-int ComAwaitQuiet(int port, FineTime quiet);
 // Before a request: forgets the part of a reply ReadCom holds and whatever is
 // queued on the port, so nothing that came before is taken for its reply.
 void ComDiscardReply(int port);
 // Bytes the port holds that no reply has taken: the rest of a read behind a
 // line's carriage return and what is queued. Reads nothing.
 int ComPendingBytes(int port);
+// Bytes the port has brought since the plug-in was loaded, those it holds
+// unread among them: a count that grows while any line comes.
+unsigned long ComBytesHeard(int port);
 // How long one character takes on the port's line at the settings of its
 // table row (start bit, data bits, parity bit, stop bits at the baud rate),
 // in microseconds of the fine clock. A row that cannot be read counts at the

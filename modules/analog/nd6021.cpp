@@ -190,7 +190,7 @@ int Start(ModuleRecord* module) {
         if (found == TEMPLATE_MODULE_UNREADABLE)
             return TemplateStartFailed(module, IDS_REPLY_UNREADABLE, 1);
         // A model reply that came broken names no model.
-        if (found == TEMPLATE_MODULE_REFUSED && models[i] == -1)
+        if (found == TEMPLATE_MODULE_REFUSED && models[i] == MODEL_UNSETTLED)
             return TemplateStartFailed(module, IDS_COMM_PROBLEM, 1);
         if (found == TEMPLATE_MODULE_REFUSED)
             return ChannelFailed(

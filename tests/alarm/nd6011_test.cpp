@@ -663,11 +663,13 @@ TEST_F(AlarmInput, ASilentModuleStopsOrIsAskedAbout) {
         }
         WaitHeard();
         Lines wire = Wire();
-        ASSERT_EQ(c.started ? 5u : 4u, wire.size());
-        for (int i = 0; i < 4; i++)
+        // The probe: two plain asks, then, the module silent, the
+        // checksummed one once.
+        ASSERT_EQ(c.started ? 4u : 3u, wire.size());
+        for (int i = 0; i < 3; i++)
             EXPECT_EQ("$012", wire[static_cast<size_t>(i)].substr(0, 4)) << "the probe";
         if (c.started) {
-            EXPECT_EQ("@01CE", wire[4]);
+            EXPECT_EQ("@01CE", wire[3]);
             EXPECT_EQ(stops, hostsim::StopExperimentCalls());
         } else {
             EXPECT_EQ(stops + 1, hostsim::StopExperimentCalls());

@@ -92,7 +92,9 @@ TEST_F(ND6017, YesToTheQuestionStartsWithoutTheModule) {
     bus.ClearLog();
     WinapiQueueMessageBoxAnswer(IDYES);
     int boxes = WinapiMessageBoxCount();
-    hostsim::ExperimentOptions o = Manual(0.2);
+    // The line stays silent for its guard after the probe's last time-out
+    // before the first reading goes out.
+    hostsim::ExperimentOptions o = Manual(0.6);
     o.beforeStart = [](int) { WinapiUseManualClock(GetTickCount()); };
     hostsim::ExperimentResult r;
     ASSERT_EQ(1, Run(o, &r)) << r.error;

@@ -133,14 +133,19 @@ class BusTest : public PortFolderTest {
     }
     // A start whose modules answer until it asks the silent one at
     // `address`, and that asks no other after it: on the real clock until
-    // the simulator hears the first line to that address, then on the manual
-    // clock. The test fails if a module answered from there on.
-    int StartSilentFrom(hostsim::Block* b, int address) {
+    // the simulator hears the first line to that address (after the first
+    // `answered` lines to it, which it answers), then on the manual clock.
+    // The test fails if a module answered from there on. *silentMs, when
+    // given, gets the milliseconds the start took on the manual clock.
+    int StartSilentFrom(hostsim::Block* b, int address, int answered = 0,
+                        DWORD* silentMs = nullptr) {
         WinapiUseRealClock();
         switchedAt_ = kNotSwitched;
+        silentSkip_ = answered;
         silentFrom_ = address;
         int answer = SendStart(b);
         silentFrom_ = -1;
+        if (silentMs) *silentMs = switchedAt_ != kNotSwitched ? GetTickCount() - switchTick_ : 0;
         WinapiUseRealClock();
         Settle();
         const size_t at = switchedAt_;
@@ -427,8 +432,11 @@ class BusTest : public PortFolderTest {
     // the n-th is the n-th sent.
     void OnHeard(const modsim::LogEntry& e) {
         std::lock_guard<std::mutex> lock(heardLock_);
-        if (silentFrom_ >= 0 && e.address == silentFrom_) {
-            WinapiUseManualClock(GetTickCount());
+        if (silentFrom_ >= 0 && e.address == silentFrom_ && silentSkip_ > 0) {
+            silentSkip_--;
+        } else if (silentFrom_ >= 0 && e.address == silentFrom_) {
+            switchTick_ = GetTickCount();
+            WinapiUseManualClock(switchTick_);
             switchedAt_ = heard_.size();
             silentFrom_ = -1;
         }
@@ -451,6 +459,8 @@ class BusTest : public PortFolderTest {
     std::condition_variable heardChanged_;
     std::vector<modsim::LogEntry> heard_;
     std::atomic<int> silentFrom_{-1};
+    std::atomic<int> silentSkip_{0};
+    std::atomic<DWORD> switchTick_{0};
     std::atomic<size_t> switchedAt_{kNotSwitched};
 };
 

@@ -4,6 +4,7 @@
 #include "engine_fixture.h"
 
 #include "frame/moduletest.h"
+#include "serial/startquery.h"
 
 #include "resource.h"
 
@@ -45,17 +46,21 @@ class Probe : public EngineTest {
 TEST_F(Probe, ChecksumsArePlainOrAbsentOrThereIsNoReply) {
     EXPECT_EQ(PROBE_CHECKSUMS, ProbeChecksum(1, 1)); // "?01" to the plain query
     EXPECT_EQ(PROBE_PLAIN, ProbeChecksum(1, 2));
-    // Nobody at address 9: four time-outs of 2000 ms on the manual clock,
-    // two plain asks and two with the checksum, and nothing more.
+    // Nobody at address 9: two plain asks without any line, after which the
+    // module counts as silent and the checksummed query is asked once: three
+    // time-outs of 2000 ms on the manual clock, the line's guard after each
+    // but the last, and nothing more.
     WinapiUseManualClock(1000);
     bus.ClearLog();
+    StartQueryBegin();
     EXPECT_EQ(PROBE_NO_REPLY, ProbeChecksum(1, 9));
-    // No later than the four: at most a pause between writes beyond each.
-    EXPECT_GE(GetTickCount() - 1000, 8000u);
-    EXPECT_LE(GetTickCount() - 1000, 8000u + 4 * 10);
+    // No later than that: at most a pause between writes beyond each.
+    const DWORD least = 3 * 2000 + 2 * GuardMs();
+    EXPECT_GE(GetTickCount() - 1000, least);
+    EXPECT_LE(GetTickCount() - 1000, least + 3 * 10);
     WinapiUseRealClock();
     WaitHeard();
-    EXPECT_EQ(4u, bus.Log().size());
+    EXPECT_EQ(3u, bus.Log().size());
 }
 
 // A module that answers, but with lines too long for any reply or with
@@ -82,7 +87,7 @@ TEST_F(Probe, TheModelNumberComesOnlyFromACleanReply) {
         int once, always; // what is read with the fault on the first ask, on every ask
     } cases[] = {
         // A wrong checksum: the module answered, but with nothing to read.
-        {"a wrong checksum", 1, 1, Fault(FaultKind::BadChecksum, 0), 6017, -1},
+        {"a wrong checksum", 1, 1, Fault(FaultKind::BadChecksum, 0), 6017, MODEL_UNSETTLED},
         // A line that is no '!' reply: the module names no model.
         {"a line of another kind", 2, 0, wrong, 6050, 0},
     };
@@ -121,16 +126,19 @@ TEST_F(Probe, TheModelNumberComesFromItsWholeReplyAlone) {
          kOkay7018},
         {"a five-digit model", "87018", FaultKind::Silence, false, 0, "!0587018\r", 87018,
          "Wrong Module Type: ND-87018."},
-        {"cut before the digits", "7018", FaultKind::CutShort, true, 3, "!05\r", -1, kNoReply},
+        {"cut before the digits", "7018", FaultKind::CutShort, true, 3, "!05\r", MODEL_UNSETTLED,
+         kNoReply},
         {"cut in the digits", "7018", FaultKind::CutShort, true, 5, "!0570\r", 70,
          "Wrong Module Type: ND-70."},
-        {"of another module", "7018", FaultKind::OtherAddress, true, 0, "!067018\r", -1, kNoReply},
+        {"of another module", "7018", FaultKind::OtherAddress, true, 0, "!067018\r",
+         MODEL_UNSETTLED, kNoReply},
         // Five characters of the name are read: six digits are a 12345.
         {"six digits", "123456", FaultKind::Silence, false, 0, "!05123456\r", 12345,
          "Wrong Module Type: ND-12345."},
-        // A module's name: the model its digits begin with, letters or
-        // anything behind them or none; a name that begins with no digit
-        // names no model.
+        // A module's name: the model the number its first five characters
+        // begin with, blanks before it skipped and its sign taken, letters or
+        // anything behind it or none; a name that begins with no number
+        // names no model, and one below 0 is shown as no reply.
         {"a name with a letter", "7018P", FaultKind::Silence, false, 0, "!057018P\r", 7018,
          kOkay7018},
         {"a name with a sign and a digit", "7018-1", FaultKind::Silence, false, 0, "!057018-1\r",
@@ -145,8 +153,12 @@ TEST_F(Probe, TheModelNumberComesFromItsWholeReplyAlone) {
          kUnknown},
         {"a letter before the model", "T7018", FaultKind::Silence, false, 0, "!05T7018\r", 0,
          kUnknown},
-        {"a sign before the digits", "-123", FaultKind::Silence, false, 0, "!05-123\r", 0,
-         kUnknown},
+        {"a minus before the digits", "-123", FaultKind::Silence, false, 0, "!05-123\r", -123,
+         kNoReply},
+        {"a plus before the digits", "+7018", FaultKind::Silence, false, 0, "!05+7018\r", 7018,
+         kOkay7018},
+        {"a blank before the digits", " 7018", FaultKind::Silence, false, 0, "!05 7018\r", 7018,
+         kOkay7018},
         {"refused", "", FaultKind::Silence, false, 0, "?05\r", 0, kUnknown},
         {"a line of another kind", "7018", FaultKind::WrongFirstChar, true, 0, ">057018\r", 0,
          kUnknown},
@@ -166,10 +178,10 @@ TEST_F(Probe, TheModelNumberComesFromItsWholeReplyAlone) {
         bus.ClearLog();
         EXPECT_EQ(c.read, ReadModuleName(1, 5, 0));
         WaitHeard();
-        // Asked twice: a name taken when the second agrees, a refusal at
-        // once, anything else asked once more.
+        // Asked twice: a name or a refusal taken when the second agrees,
+        // anything else asked once more.
         std::vector<modsim::LogEntry> log = bus.Log();
-        ASSERT_EQ(c.model[0] ? 2u : 1u, log.size());
+        ASSERT_EQ(2u, log.size());
         for (const modsim::LogEntry& e : log)
             EXPECT_EQ(c.reply, e.reply);
 

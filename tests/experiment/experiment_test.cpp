@@ -382,48 +382,78 @@ TEST_F(Experiment, TheProbeOfAChecksumModuleCostsTwoTimeOutsThatAreNoErrors) {
     ASSERT_EQ(1, hostsim::MonitorRead(&counts, true));
     EXPECT_EQ(2, counts.probeTimeouts);
     EXPECT_EQ(0, counts.errors);
-    EXPECT_EQ(0, counts.repeats);
+    // The plain probe is asked once more after its time-out.
+    EXPECT_EQ(1, counts.repeats);
 }
 
 // How the listed lines count: a time-out after the plain probe "$AA2" is the
-// probe's, every other time-out an error.
-TEST(MonitorLines, ATimeOutCountsAsTheProbesOnlyAfterThePlainProbe) {
+// probe's where the probe goes on with the same query with its checksum,
+// every other time-out an error; a repeat is counted after a time-out too.
+TEST(MonitorLines, ATimeOutCountsAsTheProbesOnlyWhereItIs) {
     struct Case {
         std::vector<const char*> lines;
-        int sent, received, probe, errors;
+        int sent, received, probe, errors, repeats;
     } cases[] = {
-        {{"-3:\tCOM1 \t0.01 sec\t+\t$012", "-2:\t-- ! --\t2.01 sec\t \tTime Out"}, 1, 0, 1, 0},
-        {{"-1:\tCOM1 \t0.01 sec\t+\t$0A2", "0:\t-- ! --\t2.01 sec\t \tTime Out"}, 1, 0, 1, 0},
-        // the checksummed probe, a reading, a name query: errors
-        {{"0:\tCOM1 \t0.01 sec\t+\t$012B7", "0:\t-- ! --\t2.01 sec\t \tTime Out"}, 1, 0, 0, 1},
-        {{"0:\tCOM1 \t0.01 sec\t+\t#010", "0:\t-- ! --\t2.01 sec\t \tTime Out"}, 1, 0, 0, 1},
-        {{"0:\tCOM1 \t0.01 sec\t+\t$01M", "0:\t-- ! --\t2.01 sec\t \tTime Out"}, 1, 0, 0, 1},
-        // a reply in between: the time-out is not the probe's
-        {{"0:\tCOM1 \t0.01 sec\t+\t$012", "0:\tCOM1 \t0.02 sec\t-\t!01",
-          "0:\t-- ! --\t2 sec\t "
-          "\tTime Out"},
-         1,
+        // the plain probe, then the checksummed one
+        {{"-3:\tCOM1 \t0.01 sec\t+\t$012", "-2:\t-- ! --\t2.01 sec\t \tTime Out",
+          "-1:\tCOM1 \t2.01 sec\t+\t$012B7"},
+         2,
+         0,
          1,
          0,
-         1},
-        // a silent module: two plain probes, two checksummed ones
-        {{"0:\tCOM1 \t0 sec\t+\t$012", "0:\t-- ! --\t2 sec\t \tTime Out",
-          "0:\tCOM1 \t2 sec\t+\t$012", "0:\t-- ! --\t4 sec\t \tTime Out",
-          "0:\tCOM1 \t4 sec\t+\t$012B7", "0:\t-- ! --\t6 sec\t \tTime Out",
-          "0:\tCOM1 \t6 sec\t+\t$012B7", "0:\t-- ! --\t8 sec\t \tTime Out"},
-         4,
+         0},
+        {{"-1:\tCOM1 \t0.01 sec\t+\t$0A2", "0:\t-- ! --\t2.01 sec\t \tTime Out",
+          "0:\t-- ! --\t2.01 sec\t \tRepeat", "0:\tCOM1 \t2.4 sec\t+\t$0A2",
+          "0:\t-- ! --\t4.4 sec\t \tTime Out", "0:\tCOM1 \t4.8 sec\t+\t$0A2C5"},
+         3,
          0,
          2,
-         2},
+         0,
+         1},
+        // a plain "$AA2" the checksummed one does not follow: a start's read
+        // of the configuration, or the last line read
+        {{"0:\tCOM1 \t0.01 sec\t+\t$012", "0:\t-- ! --\t2.01 sec\t \tTime Out",
+          "0:\tCOM1 \t2.4 sec\t+\t#010"},
+         2,
+         0,
+         0,
+         1,
+         0},
+        {{"0:\tCOM1 \t0.01 sec\t+\t$012", "0:\t-- ! --\t2.01 sec\t \tTime Out"}, 1, 0, 0, 1, 0},
+        // the checksummed probe, a reading, a name query: errors
+        {{"0:\tCOM1 \t0.01 sec\t+\t$012B7", "0:\t-- ! --\t2.01 sec\t \tTime Out"}, 1, 0, 0, 1, 0},
+        {{"0:\tCOM1 \t0.01 sec\t+\t#010", "0:\t-- ! --\t2.01 sec\t \tTime Out"}, 1, 0, 0, 1, 0},
+        {{"0:\tCOM1 \t0.01 sec\t+\t$01M", "0:\t-- ! --\t2.01 sec\t \tTime Out"}, 1, 0, 0, 1, 0},
+        // a reply in between: the time-out is not the probe's
+        {{"0:\tCOM1 \t0.01 sec\t+\t$012", "0:\tCOM1 \t0.02 sec\t-\t!01",
+          "0:\t-- ! --\t2 sec\t \tTime Out", "0:\tCOM1 \t2.4 sec\t+\t$012B7"},
+         2,
+         1,
+         0,
+         1,
+         0},
+        // a silent module: two plain probes, after which it is asked once
+        // with the checksum
+        {{"0:\tCOM1 \t0 sec\t+\t$012", "0:\t-- ! --\t2 sec\t \tTime Out",
+          "0:\t-- ! --\t2 sec\t \tRepeat", "0:\tCOM1 \t2.4 sec\t+\t$012",
+          "0:\t-- ! --\t4.4 sec\t \tTime Out", "0:\tCOM1 \t4.8 sec\t+\t$012B7",
+          "0:\t-- ! --\t6.8 sec\t \tTime Out"},
+         3,
+         0,
+         2,
+         1,
+         1},
     };
     for (const Case& c : cases) {
         hostsim::MonitorCounts counts;
         for (const char* line : c.lines)
             hostsim::MonitorCountLine(line, &counts);
+        hostsim::MonitorCountsSettle(&counts);
         EXPECT_EQ(c.sent, counts.sent) << c.lines[0];
         EXPECT_EQ(c.received, counts.received) << c.lines[0];
         EXPECT_EQ(c.probe, counts.probeTimeouts) << c.lines[0];
         EXPECT_EQ(c.errors, counts.errors) << c.lines[0];
+        EXPECT_EQ(c.repeats, counts.repeats) << c.lines[0];
     }
 }
 

@@ -63,13 +63,14 @@ read -r calls longest_call < <(sed 's/^processing calls: \([0-9]*\),.*longest ca
 
 # CSV on stdout, the summary on stderr. The monitor (256 lines, within
 # which this shorter run stays) counts every request the modules received
-# (the simulator's log has a line for each), none repeated; the two plain
-# probes of the checksum module are counted apart from errors.
+# (the simulator's log has a line for each), none repeated but the plain
+# probe of the checksum module, asked once more after its time-out; its two
+# time-outs are counted apart from errors.
 before=$(grep -c ' <- ' "$work/modsim.log" || true)
 csv=$("$work/hostsim" run "$worksheet" --seconds 1 --csv 2>"$work/summary") || fail "csv run: $(cat "$work/summary")"
 stop_modsim # every line the run wrote is in the simulator's log
 requests=$(($(grep -c ' <- ' "$work/modsim.log") - before))
-grep -q "^RS-232 monitor: $requests requests, 0 repeats, 0 errors; 2 time-outs of the checksum probe" \
+grep -q "^RS-232 monitor: $requests requests, 1 repeats, 0 errors; 2 time-outs of the checksum probe" \
     "$work/summary" || fail "monitor: $(grep RS-232 "$work/summary"), $requests requests sent"
 [ "$(head -1 <<<"$csv")" = "block,channel,time,value" ] || fail "csv header: $csv"
 grep -qx 'Oven,Oven middle,0.500,175.2500' <<<"$csv" || fail "csv row: $csv"

@@ -70,6 +70,9 @@ const FaultCase kFaults[] = {
     {"StrayLinesDuringTheRequests", FaultKind::Stray, 1, false, nullptr, false, 0, 3, ">+850.00",
      false},
     {"CutReadings", FaultKind::CutShort, 0, false, nullptr, false, 5, 3, nullptr, false},
+    // A digit of every third reading comes wrong and the port reports it
+    // (a parity error, '5' as '7'): asked for once more, never a value.
+    {"LineErrors", FaultKind::LineError, 0, false, nullptr, false, 0, 3, nullptr, false},
 };
 
 // The samples a module that gives no answer takes, by design, of a healthy
@@ -403,6 +406,44 @@ TEST_F(FaultMatrix, ADoubledReplyOnOnePortCostsTheOtherPortNoSample) {
     for (const modsim::LogEntry& e : Port(1).Log())
         copies += e.fault == "double";
     EXPECT_GE(copies, 2u) << "replies came twice";
+}
+
+// The port of COM1 reports a byte of every reply of its module received
+// wrong from the first second on; COM2's line is clean. The errors are
+// COM1's own: the block on COM2 has every sample, and none of its requests
+// is asked twice; no reply of COM1 becomes a reading.
+TEST_F(FaultMatrix, ALineErrorOnOnePortLeavesTheOtherAlone) {
+    Setup({1, 2}, 1500, 0);
+    AddModule(1, 1, "6018");
+    AddModule(2, 1, "6018");
+    hostsim::Block* flagged = Block("Flagged", 1, 1, 0x3);
+    hostsim::Block* healthy = Block("Healthy", 2, 1, 0x3);
+    ASSERT_TRUE(flagged && healthy);
+    for (hostsim::Block* block : {flagged, healthy}) {
+        P(block)->Mess.Sample_Distance = 0.5;
+        P(block)->Mess.Error_Stop = 0;
+        P(block)->Mess.Error_Wait_Min = 0;
+    }
+    std::vector<Event> events = {{1.0, [this] {
+                                      Fault wrong(FaultKind::LineError, modsim::kAlways);
+                                      ASSERT_EQ(1, Port(1).InjectFault(1, wrong));
+                                  }}};
+    hostsim::ExperimentResult r;
+    ASSERT_EQ(1, Run(4.0, events, &r)) << r.error;
+    Check(r, flagged, 1, nullptr, 0.5);
+    ExpectEverySlot(r, healthy, 2, 0.5);
+    // The readings of the run ("#AAN"; the start asks the name twice).
+    std::vector<std::string> remote;
+    for (const modsim::LogEntry& e : Port(2).Log())
+        if (e.line[0] == '#') remote.push_back(e.line);
+    ASSERT_GT(remote.size(), 8u);
+    for (size_t i = 1; i < remote.size(); i++)
+        EXPECT_NE(remote[i - 1], remote[i]) << "asked twice, the " << i << "th";
+    // The reading and its repeat, after which the failing module waits.
+    size_t flaggedReplies = 0;
+    for (const modsim::LogEntry& e : Port(1).Log())
+        flaggedReplies += e.fault == "line-error";
+    EXPECT_GE(flaggedReplies, 2u);
 }
 
 const FaultCase kDoubledReplies[] = {

@@ -20,6 +20,7 @@ using digitaltest::kDefault;
 using digitaltest::kTelv;
 
 const char kWrongModule[] = "Wrong module type";
+const char kNoReply[] = "Module does not reply";
 
 // A type, the module it serves, where its address and port lie in its
 // record, and the models: "" is a module that reports none.
@@ -165,32 +166,45 @@ TEST_P(Models, TheStartAndTheTestButtonTakeTheTypesModels) {
         EXPECT_EQ(std::string::npos, Test(b).find("Status: OKAY"));
     }
     // A module's name is any printable characters, and its model the number
-    // its digits begin with: a name with letters or a sign behind the model
-    // number is that model's ("7017-1" a 7017), "12AB" is a 12, which no
-    // type takes; a name the user gave that begins with no digit names no
-    // model, as a module that reports none ("T7017", "-123").
+    // its first five characters begin with, blanks before it skipped and its
+    // sign taken: a name with letters or a sign behind the model number is
+    // that model's ("7017-1" a 7017), " 7017" and "+7017" are a 7017, "12AB"
+    // is a 12, which no type takes; a name the user gave that begins with no
+    // number names no model, as a module that reports none ("T7017"); "-123"
+    // is a model below 0, which no type takes, and which the start shows as
+    // no model of the type (as no reply where the type says so) and the Test
+    // button as no reply.
     const bool takesNone =
         std::find(c.accepted.begin(), c.accepted.end(), std::string()) != c.accepted.end();
     const struct {
         std::string name;
         bool taken;
+        bool negative;
     } names[] = {
-        {std::string(c.accepted.front()) + "SC", true},
-        {std::string(c.accepted.front()) + "-1", true},
-        {std::string(c.refused.front()) + "M", false},
-        {"12AB", false},
-        {"OVEN3", takesNone},
-        {"T" + std::string(c.accepted.front()), takesNone},
-        {"-123", takesNone},
+        {std::string(c.accepted.front()) + "SC", true, false},
+        {std::string(c.accepted.front()) + "-1", true, false},
+        {" " + std::string(c.accepted.front()), true, false},
+        {"+" + std::string(c.accepted.front()), true, false},
+        {std::string(c.refused.front()) + "M", false, false},
+        {"12AB", false, false},
+        {"OVEN3", takesNone, false},
+        {"T" + std::string(c.accepted.front()), takesNone, false},
+        {"-123", false, true},
     };
     for (const auto& n : names) {
         SCOPED_TRACE("named \"" + n.name + "\"");
         Module(n.name);
         EXPECT_EQ(n.taken ? 1 : 0, StartAndStop(b)) << LastWarningText();
+        const std::string warned = LastWarningText();
         std::string shown = Test(b);
         EXPECT_EQ(n.taken ? 0u : std::string::npos, shown.find("Status: OKAY")) << shown;
-        if (!n.taken) {
-            EXPECT_EQ(0u, LastWarningText().find(kWrongModule)) << LastWarningText();
+        if (n.negative) {
+            EXPECT_TRUE(warned.find(kWrongModule) == 0 ||
+                        warned.find("does not reply") != std::string::npos)
+                << warned;
+            EXPECT_EQ(0u, shown.find(kNoReply)) << shown;
+        } else if (!n.taken) {
+            EXPECT_EQ(0u, warned.find(kWrongModule)) << warned;
         }
     }
 }

@@ -20,6 +20,7 @@
 #include "resource.h"
 
 #include <algorithm>
+#include <fstream>
 #include <string>
 #include <utility>
 #include <vector>
@@ -94,10 +95,20 @@ class StartTest : public repliestest::WorksheetTest {
         *lines = Wire();
         *module = ModuleAt(s.address);
         hostsim::MonitorCounts counts;
+        counts.keepLines = true;
         EXPECT_EQ(1, hostsim::MonitorRead(&counts, true));
         *repeats = counts.repeats;
+        monitor = counts.listed;
         Stop(b);
         return answer;
+    }
+    // The monitor's lines of the last start ("COMp t sec d text").
+    std::vector<std::string> monitor;
+    int MonitorHas(const std::string& text) const {
+        int n = 0;
+        for (const std::string& line : monitor)
+            n += line.find(text) != std::string::npos;
+        return n;
     }
 };
 
@@ -379,7 +390,8 @@ struct NameCase {
     const char* moduleName;
     const char* reply; // "$AAM" answered so
     int started;
-    const char* shown; // the beginning of the start's warning, or of the Test button's text
+    const char* warned; // the start's warning when it stopped
+    const char* shown;  // the beginning of the Test button's text
 };
 
 void PrintTo(const NameCase& c, std::ostream* os) {
@@ -393,14 +405,24 @@ const BlockStart kSupplyAt10 = {
     "analogin.wks", "Telvio.so", "Supply", 10, {{"Module_Address", "10"}}};
 
 // clang-format off
+const char kOkay7017[] =
+    "Status: OKAY\n\xAF\xAF\xAF\xAF\xAF\xAF\xAF\xAF\xAF\xAF\xAF\n1. Module type 7017.";
 const NameCase kNames[] = {
-    {"ModelWithASuffix", kSupply, "7017-1", "!0B7017-1\r", 1,
-     "Status: OKAY\n\xAF\xAF\xAF\xAF\xAF\xAF\xAF\xAF\xAF\xAF\xAF\n1. Module type 7017."},
-    {"TwoDigitsAndLetters", kSupplyAt10, "12AB", "!0A12AB\r", 0, "Wrong Module Type: ND-12."},
-    {"ALetterFirst", kSupply, "T7017", "!0BT7017\r", 1,
+    {"ModelWithASuffix", kSupply, "7017-1", "!0B7017-1\r", 1, nullptr, kOkay7017},
+    {"TwoDigitsAndLetters", kSupplyAt10, "12AB", "!0A12AB\r", 0, telviotest::kWrongModule,
+     "Wrong Module Type: ND-12."},
+    {"ALetterFirst", kSupply, "T7017", "!0BT7017\r", 1, nullptr,
      "Status: OKAY\n\xAF\xAF\xAF\xAF\xAF\xAF\xAF\xAF\xAF\xAF\xAF\n1. Module type: Unknown."},
-    {"FiveDigits", kRack, "87051", "!0987051\r", 1,
+    {"FiveDigits", kRack, "87051", "!0987051\r", 1, nullptr,
      "Status: OKAY\n\xAF\xAF\xAF\xAF\xAF\xAF\xAF\xAF\xAF\xAF\xAF\n1. Module type 87051."},
+    // The number is read with the blanks before it and its sign.
+    {"ABlankFirst", kSupply, " 7017", "!0B 7017\r", 1, nullptr, kOkay7017},
+    {"APlusFirst", kSupply, "+7017", "!0B+7017\r", 1, nullptr, kOkay7017},
+    // A model below 0: the voltage type shows it as no reply, and so does
+    // the Test button.
+    {"AMinusFirst", kSupply, "-123", "!0B-123\r", 0,
+     "Module does not reply!\n\xB7 Connected ?\n\xB7 Switched on ?",
+     "Module does not reply!\n\xB7 Connected ?\n\xB7 Switched On ?"},
 };
 // clang-format on
 
@@ -425,12 +447,186 @@ TEST_P(ModuleNames, AreReadAsTheModuleGivesThem) {
         EXPECT_TRUE(hostsim::Warnings().empty()) << LastWarningText();
     } else {
         ASSERT_NE(nullptr, LastWarning());
-        EXPECT_EQ(telviotest::kWrongModule, LastWarning()->text);
+        EXPECT_EQ(c.warned, LastWarning()->text);
     }
     const std::string shown = TestButton(Named(c.start.block), IDC_SETUP_TEST);
     EXPECT_EQ(0u, shown.rfind(c.shown, 0)) << shown;
 }
 
 INSTANTIATE_TEST_SUITE_P(Starts, ModuleNames, ::testing::ValuesIn(kNames), CaseName<NameCase>);
+
+// ---- Late lines ----
+
+struct LateCase {
+    const char* name;
+    BlockStart start;
+    const char* command; // its first reply comes late
+    int late;            // ms past the query's time-out of 2000 ms
+    // The module's settings beforehand, other than the block's; and whether
+    // it holds the block's afterwards.
+    void (*before)(modsim::Module&);
+    bool (*holds)(const modsim::Module&);
+};
+
+void PrintTo(const LateCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
+// The counter module "Flow" (ND6080, address 4; the block wants widths of 4
+// and 4, input type 0 and gate mode 2) and the alarm module "Tank" (ND6011,
+// address 1; the block wants the limits 2.0 and 0.5). Each pair of reads
+// shares one form, so the reply to the one could be taken for the other's.
+const BlockStart kFlow = {"alarm.wks", "Telvio.so", "Flow", 4, {}};
+const BlockStart kTank = {"alarm.wks", "Telvio.so", "Tank", 1, {}};
+void WidthHigh20(modsim::Module& m) {
+    m.counter.widthHigh = 20;
+}
+bool Widths4(const modsim::Module& m) {
+    return m.counter.widthLow == 4 && m.counter.widthHigh == 4;
+}
+void InputAndGateOther(modsim::Module& m) {
+    m.counter.inputType = 1;
+    m.counter.gateMode = 0;
+}
+bool InputAndGateTheBlocks(const modsim::Module& m) {
+    return m.counter.inputType == 0 && m.counter.gateMode == 2;
+}
+void LimitsOther(modsim::Module& m) {
+    m.alarm.high = 5.0;
+    m.alarm.low = 1.0;
+}
+bool LimitsTheBlocks(const modsim::Module& m) {
+    return m.alarm.high > 1.9999 && m.alarm.high < 2.0001 && m.alarm.low > 0.4999 &&
+           m.alarm.low < 0.5001;
+}
+
+// clang-format off
+const LateCase kLate[] = {
+    {"WidthsJustPast",     kFlow, "$040L", 10,   WidthHigh20,       Widths4},
+    {"WidthsPastTheGuard", kFlow, "$040L", 600,  WidthHigh20,       Widths4},
+    {"WidthsSecondLate",   kFlow, "$040L", 1200, WidthHigh20,       Widths4},
+    {"InputJustPast",      kFlow, "$04B",  10,   InputAndGateOther, InputAndGateTheBlocks},
+    {"InputPastTheGuard",  kFlow, "$04B",  600,  InputAndGateOther, InputAndGateTheBlocks},
+    {"InputSecondLate",    kFlow, "$04B",  1200, InputAndGateOther, InputAndGateTheBlocks},
+    {"LimitsJustPast",     kTank, "@01RH", 10,   LimitsOther,       LimitsTheBlocks},
+    {"LimitsPastTheGuard", kTank, "@01RH", 600,  LimitsOther,       LimitsTheBlocks},
+    {"LimitsSecondLate",   kTank, "@01RH", 1200, LimitsOther,       LimitsTheBlocks},
+};
+// clang-format on
+
+class LateReply : public StartTest, public ::testing::WithParamInterface<LateCase> {};
+
+// A reply that comes after the start's query has timed out is no answer to
+// any later query: not to the repeat's of its command beyond that repeat's
+// own, and never to the next read of the same form. It costs a repeat, the
+// start goes on, and the module ends up holding the block's settings.
+TEST_P(LateReply, CostsARepeatAndNeverASetting) {
+    const LateCase& c = GetParam();
+    ASSERT_NO_FATAL_FAILURE(LoadStart(c.start));
+    ASSERT_EQ(1, bus.EditModule(c.start.address, c.before));
+    modsim::Fault late(modsim::FaultKind::Late, 1);
+    late.delayMs = 2000 + c.late;
+    ASSERT_NO_FATAL_FAILURE(Break(c.start.address, c.command, late));
+    Lines lines;
+    modsim::Module module;
+    int repeats = -1;
+    EXPECT_EQ(1, StartAndStop(c.start, &lines, &module, &repeats)) << LastWarningText();
+    EXPECT_TRUE(hostsim::Warnings().empty()) << LastWarningText();
+    EXPECT_GE(repeats, 1);
+    EXPECT_TRUE(c.holds(module)) << ::testing::PrintToString(module.writes);
+    // Where the late line came while the start still asked (the last line
+    // the module heard came after it), it was taken for no reply; nor does a
+    // late line make the link look faster than its rate.
+    const std::vector<modsim::LogEntry> log = bus.Log();
+    double askedAt = -1.0;
+    for (const modsim::LogEntry& e : log)
+        if (e.line == c.command && askedAt < 0) askedAt = e.timeS;
+    if (askedAt >= 0 && log.back().timeS > askedAt + (2000 + c.late + 50) / 1000.0) {
+        EXPECT_GE(MonitorHas("Late reply dropped") + MonitorHas("Reply withdrawn"), 1)
+            << ::testing::PrintToString(monitor);
+    }
+    EXPECT_EQ(0, MonitorHas("faster than rate")) << ::testing::PrintToString(monitor);
+}
+
+INSTANTIATE_TEST_SUITE_P(Starts, LateReply, ::testing::ValuesIn(kLate), CaseName<LateCase>);
+
+// ---- A refusal decides nothing alone ----
+
+// "?01" once to "$01M", as a request garbled on the line gets it: it is
+// asked again, the module names its model, and the watchdog the user set is
+// set up as in a clean start.
+TEST_F(StartTest, ARefusalOfTheNameOnceSkipsNoWatchdog) {
+    const BlockStart lamps = {"digital.wks", "Telvio.so", "Lamps", 1, {{"Watchdog_On", "1"}}};
+    ASSERT_NO_FATAL_FAILURE(LoadStart(lamps));
+    Lines clean;
+    modsim::Module cleanModule;
+    int repeats = -1;
+    ASSERT_EQ(1, StartAndStop(lamps, &clean, &cleanModule, &repeats)) << LastWarningText();
+    ASSERT_EQ(1, cleanModule.watchdog.enabled);
+
+    ASSERT_NO_FATAL_FAILURE(LoadStart(lamps));
+    ASSERT_NO_FATAL_FAILURE(Break(1, "$01M", modsim::Fault(modsim::FaultKind::Refused, 1)));
+    Lines once;
+    modsim::Module onceModule;
+    EXPECT_EQ(1, StartAndStop(lamps, &once, &onceModule, &repeats)) << LastWarningText();
+    EXPECT_TRUE(hostsim::Warnings().empty()) << LastWarningText();
+    EXPECT_EQ(Lines({"?01\r", "!017050\r", "!017050\r"}), RepliesTo("$01M"));
+    EXPECT_EQ(After("$01M"),
+              Lines(clean.end() - static_cast<long>(After("$01M").size()), clean.end()));
+    EXPECT_EQ(cleanModule.writes, onceModule.writes);
+    EXPECT_EQ(1, onceModule.watchdog.enabled);
+    EXPECT_EQ(cleanModule.watchdog.timeoutTenths, onceModule.watchdog.timeoutTenths);
+}
+
+// ---- A module gone silent ----
+
+// A module that answers its probe and then nothing: the thermocouple module
+// "Oven" of the family TELV, and the counter module "Flow" in the plug-in of
+// the family "XX01" (its pause between writes 50 ms). The name is asked
+// twice, and after two asks without any line each further query of the
+// start asks once. The start stops as before, within those asks' time-outs,
+// the line's guard between them and the pauses.
+TEST_F(StartTest, AModuleGoneSilentIsAskedOnceAQuery) {
+    telviotest::Worksheet flow = telviotest::Worksheet::Of("alarm.wks", {"Flow"});
+    flow.Set("Flow", "  class", "\"4080_MODULE\"");
+    const std::string xx01 = dir + "/xx01.wks";
+    std::ofstream(xx01) << flow.Text();
+    const struct {
+        std::string worksheet;
+        const char* plugin;
+        const char* block;
+        int address;
+        Lines wire;
+        DWORD pause;
+    } cases[] = {
+        {std::string(TELVIO_EXAMPLES "/thermocouples.wks"),
+         "Telvio.so",
+         "Oven",
+         1,
+         {"$012", "$01M", "$01M", "$012"},
+         10},
+        {xx01, "XX01.so", "Flow", 4, {"$042", "$04M", "$04M", "$042"}, 50},
+    };
+    // The line's guard after a time-out: a quarter of the reply time-out of
+    // 1500 ms.
+    const DWORD guard = 1500 / 4;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.block);
+        ASSERT_NO_FATAL_FAILURE(LoadWorksheetWithModules(c.worksheet, c.plugin));
+        modsim::Fault silent(modsim::FaultKind::Silence, modsim::kAlways);
+        silent.after = 1;
+        ASSERT_EQ(1, bus.InjectFault(c.address, silent));
+        hostsim::Block* b = Named(c.block);
+        ASSERT_NE(nullptr, b);
+        bus.ClearLog();
+        DWORD silentMs = 0;
+        EXPECT_EQ(0, StartSilentFrom(b, c.address, 1, &silentMs));
+        EXPECT_EQ(c.wire, Wire());
+        ASSERT_NE(nullptr, LastWarning());
+        EXPECT_EQ(telviotest::kCommProblem, LastWarning()->text);
+        EXPECT_LE(silentMs, 3 * 2000 + 2 * guard + 3 * c.pause);
+        Stop(b);
+    }
+}
 
 } // namespace

@@ -198,15 +198,52 @@ TEST_F(Framing, DiscardingForgetsPartAndQueuedReplies) {
     EXPECT_STREQ(">new", reply);
 }
 
-TEST_F(Framing, AnOverlongReplyFailsAndIsReported) {
-    char reply[COM_REPLY_SIZE];
-    ASSERT_TRUE(raw.Send(std::string(100, 'A')));
-    EXPECT_EQ(COM_INCOMPLETE, ReadCom(1, reply, COM_REPLY_SIZE, 0));
-    ASSERT_TRUE(raw.Send(std::string(30, 'B')));
-    EXPECT_EQ(COM_FAILED, ReadCom(1, reply, COM_REPLY_SIZE, 0));
-    ASSERT_FALSE(hostsim::InternalErrors().empty());
-    const std::string& error = hostsim::InternalErrors().back();
-    EXPECT_EQ(0u, error.find("ReadCom: > maxlen (sercomm:")) << error;
+// A line longer than any reply (the buffer of 120 bytes holds 119
+// characters and the carriage return) is a broken line: noted in the
+// monitor, no internal error shown, its bytes dropped up to its end, and the
+// line after it read whole.
+TEST_F(Framing, ALineLongerThanAnyReplyIsBrokenAndTheNextIsWhole) {
+    const struct {
+        std::vector<std::string> pieces;
+        int result;
+    } cases[] = {
+        {{std::string(119, 'A') + "\r"}, COM_OK},
+        {{std::string(120, 'A') + "\r"}, COM_DAMAGED},
+        {{std::string(121, 'A') + "\r"}, COM_DAMAGED},
+        {{std::string(100, 'A'), std::string(30, 'B') + "\r"}, COM_DAMAGED},
+        {{std::string(250, 'A'), std::string(250, 'B') + "\r"}, COM_DAMAGED},
+    };
+    MonitorStart();
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.pieces.front().size());
+        char reply[COM_REPLY_SIZE];
+        int result = COM_INCOMPLETE;
+        for (const std::string& piece : c.pieces) {
+            ASSERT_TRUE(raw.Send(piece));
+            for (int i = 0; i < 3000 && ComPendingBytes(1) < static_cast<int>(piece.size()) &&
+                            result == COM_INCOMPLETE;
+                 i++)
+                usleep(1000);
+            for (int i = 0; i < 20 && result == COM_INCOMPLETE; i++)
+                result = ReadCom(1, reply, COM_REPLY_SIZE, 0);
+        }
+        EXPECT_EQ(c.result, result);
+        ASSERT_TRUE(raw.Send(">+025.30\r"));
+        int next = COM_INCOMPLETE;
+        for (int i = 0; i < 3000 && next == COM_INCOMPLETE; i++) {
+            next = ReadCom(1, reply, COM_REPLY_SIZE, 0);
+            if (next == COM_INCOMPLETE) usleep(1000);
+        }
+        EXPECT_EQ(COM_OK, next);
+        EXPECT_STREQ(">+025.30", reply);
+    }
+    EXPECT_TRUE(hostsim::InternalErrors().empty());
+    int notes = 0;
+    char text[128];
+    for (int i = 0; MonitorFormatEntry(i, 1, text, sizeof text); i++)
+        notes += strstr(text, "Line too long") != nullptr;
+    EXPECT_EQ(4, notes);
+    MonitorStop();
 }
 
 // The pause between writes, on the manual clock: the time that passes

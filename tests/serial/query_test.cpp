@@ -4,6 +4,7 @@
 #include "../common/driver_clock.h"
 #include "modsim.h"
 #include "serial_fixture.h"
+#include "serial/startquery.h"
 
 namespace {
 
@@ -126,10 +127,12 @@ TEST_F(Query, AnUnconfiguredOrClosedPortSendsNothing) {
     EXPECT_EQ(0u, bus.LogCount());
 }
 
-TEST_F(Query, AReplyNeverEndedTimesOutAndStaysInTheBuffer) {
+// A line never ended is no reply: the query times out with nothing in
+// the buffer.
+TEST_F(Query, AReplyNeverEndedTimesOut) {
     ASSERT_EQ(1, bus.InjectFault(2, Fault(FaultKind::NeverEnded)));
     EXPECT_EQ(COM_TIMEOUT, Ask("$02M", 0));
-    EXPECT_STREQ("!026050", buffer);
+    EXPECT_STREQ("", buffer);
 }
 
 TEST_F(Query, TheProgrammingWaitCountsOnlyInTheFamilyXX01) {

@@ -143,11 +143,15 @@ TEST_F(ComPort, QueuedBytesAreCountedAndReadUnchanged) {
     HANDLE h = openPort("\\\\.\\COM3");
     ASSERT_NE(INVALID_HANDLE_VALUE, h);
     // CR stays CR, LF stays LF, and control and 8-bit bytes pass: no
-    // translation, no signals, no flow control, no stripping.
+    // translation, no signals, no flow control, no stripping. A byte 0xFF
+    // comes from the device doubled, as a serial port that marks its line
+    // errors hands it on.
     const std::string reply("!01\r\n\x03\x11\x13\x7f\xff\x00"
                             "A",
                             12);
-    deviceSends(reply);
+    deviceSends(std::string("!01\r\n\x03\x11\x13\x7f\xff\xff\x00"
+                            "A",
+                            13));
     ASSERT_EQ(reply.size(), waitQueued(h, static_cast<DWORD>(reply.size())));
 
     char buf[64];
@@ -162,6 +166,62 @@ TEST_F(ComPort, QueuedBytesAreCountedAndReadUnchanged) {
     struct pollfd p = {master_, POLLIN, 0};
     EXPECT_EQ(0, poll(&p, 1, 0));
     EXPECT_TRUE(CloseHandle(h));
+}
+
+// A byte the device received wrong comes marked (0xFF 0x00 and the byte,
+// a break as 0xFF 0x00 0x00): it is queued without its marks, and the
+// port's errors say so once that byte has joined the queue: a framing error
+// without parity, a parity error with it, a break.
+TEST_F(ComPort, AByteReceivedWrongIsReportedWithTheBytesThatBringIt) {
+    struct {
+        std::string sent;
+        BYTE parity;
+        std::string queued;
+        DWORD errors;
+    } cases[] = {
+        {std::string(">+025\xff\x00"
+                     "70",
+                     9),
+         NOPARITY, ">+02570", CE_FRAME},
+        {std::string(">+025\xff\x00"
+                     "70",
+                     9),
+         EVENPARITY, ">+02570", CE_RXPARITY},
+        {std::string("!01\xff\x00\x00", 6), NOPARITY, std::string("!01\x00", 4), CE_BREAK},
+        {">+02570", NOPARITY, ">+02570", 0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.queued);
+        HANDLE h = openPort("\\\\.\\COM3");
+        ASSERT_NE(INVALID_HANDLE_VALUE, h);
+        DCB dcb;
+        ASSERT_TRUE(GetCommState(h, &dcb));
+        dcb.Parity = c.parity;
+        dcb.fParity = c.parity != NOPARITY;
+        ASSERT_TRUE(SetCommState(h, &dcb));
+        deviceSends(c.sent.substr(0, 3));
+        ASSERT_EQ(3u, waitQueued(h, 3));
+        DWORD errors = 99;
+        COMSTAT st;
+        ASSERT_TRUE(ClearCommError(h, &errors, &st));
+        EXPECT_EQ(0u, errors) << "before the byte came";
+        deviceSends(c.sent.substr(3));
+        const DWORD n = static_cast<DWORD>(c.queued.size());
+        for (int i = 0; i < 5000 && st.cbInQue < n; ++i) {
+            usleep(1000);
+            DWORD more = 0;
+            ASSERT_TRUE(ClearCommError(h, &more, &st));
+            errors |= more;
+        }
+        EXPECT_EQ(c.errors, errors);
+        char buf[32];
+        DWORD got = 0;
+        ASSERT_TRUE(ReadFile(h, buf, sizeof buf, &got, NULL));
+        EXPECT_EQ(c.queued, std::string(buf, got));
+        ASSERT_TRUE(ClearCommError(h, &errors, &st));
+        EXPECT_EQ(0u, errors) << "reported once";
+        EXPECT_TRUE(CloseHandle(h));
+    }
 }
 
 TEST_F(ComPort, WrittenBytesReachTheDeviceUnchanged) {

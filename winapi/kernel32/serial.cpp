@@ -12,6 +12,16 @@
 // A port is open once at a time (an in-process table, and TIOCEXCL against
 // other processes). Modem-line and line-setting calls a device refuses (a
 // pseudo-terminal has no modem lines) are accepted.
+//
+// Line errors: a serial device is set to mark every byte it received wrong
+// (PARMRK): such a byte arrives as \377 \0 and the byte, a break as \377 \0
+// \0, and a true \377 as \377 \377. The port takes the marks off as it queues
+// the bytes, and ClearCommError reports CE_RXPARITY (with parity on) or
+// CE_FRAME for a byte received wrong, CE_BREAK for a break, as that byte
+// joins the queue; overruns come from the device's counters. A
+// pseudo-terminal cannot mark a byte itself, so it is left without PARMRK
+// and its peer (the module simulator) sends the same marks: both report
+// alike.
 #include "handle.h"
 #include "internal.h"
 #include "winapi_headless.h"
@@ -23,6 +33,8 @@
 #include <stdlib.h>
 #include <string.h>
 #include <sys/ioctl.h>
+#include <sys/stat.h>
+#include <sys/sysmacros.h>
 #include <termios.h>
 #include <time.h>
 #include <unistd.h>
@@ -37,11 +49,18 @@ namespace {
 
 const int kMaxPort = 16;
 const int kWriteWaitMs = 1000;
+// Bytes a port holds for its reader, the marks of line errors taken off.
+const DWORD kReceiveQueue = 16384;
 
 // What the driver keeps for an open port beyond the termios settings.
 struct CommPort {
     bool open;
     bool tty;
+    bool pty; // a pseudo-terminal: no device marks its bytes
+    char queue[kReceiveQueue];
+    DWORD queued;
+    int mark;       // of a mark being read: 1 after \377, 2 after \377 \0
+    DWORD rxErrors; // line errors of bytes queued, not reported yet
     DCB dcb;
     COMMTIMEOUTS timeouts;
     DWORD inQueue, outQueue;
@@ -130,6 +149,62 @@ void dcbOfTermios(const struct termios& t, DCB* d) {
     d->XoffLim = 512;
 }
 
+// A pseudo-terminal's slave device (its major numbers 136 to 143).
+bool isPseudoTerminal(int fd) {
+    struct stat st;
+    if (fstat(fd, &st) != 0 || !S_ISCHR(st.st_mode)) return false;
+    unsigned m = major(st.st_rdev);
+    return m >= 136 && m <= 143;
+}
+
+// A serial device marks the bytes it received wrong; see the top of the file.
+void markLineErrors(const CommPort& cp, struct termios* t) {
+    if (cp.pty) return;
+    t->c_iflag |= PARMRK | INPCK;
+    t->c_iflag &= ~(IGNPAR | IGNBRK | BRKINT | ISTRIP);
+}
+
+// Moves what the device holds into the port's queue, taking the marks of
+// line errors off. 0, or the errno of a read that failed.
+int pumpComm(KernelObject* obj, CommPort* cp) {
+    while (cp->queued < kReceiveQueue) {
+        // A mark and its byte shrink to one: never more than there is room for.
+        char in[512];
+        size_t want = kReceiveQueue - cp->queued;
+        if (want > sizeof in) want = sizeof in;
+        ssize_t r = read(obj->fd, in, want);
+        if (r < 0 && errno == EINTR) continue;
+        if (r < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) return 0;
+        if (r < 0) return errno;
+        if (r == 0) return 0;
+        for (ssize_t i = 0; i < r; i++) {
+            const char c = in[i];
+            if (cp->mark == 2) {
+                cp->rxErrors |= c == 0                       ? CE_BREAK
+                                : cp->dcb.Parity != NOPARITY ? CE_RXPARITY
+                                                             : CE_FRAME;
+                cp->queue[cp->queued++] = c;
+                cp->mark = 0;
+            } else if (cp->mark == 1) {
+                cp->mark = 0;
+                if (c == 0) {
+                    cp->mark = 2;
+                } else if (c == '\377') {
+                    cp->queue[cp->queued++] = c;
+                } else {
+                    cp->queue[cp->queued++] = '\377';
+                    if (cp->queued < kReceiveQueue) cp->queue[cp->queued++] = c;
+                }
+            } else if (c == '\377') {
+                cp->mark = 1;
+            } else {
+                cp->queue[cp->queued++] = c;
+            }
+        }
+    }
+    return 0;
+}
+
 void setModemLine(int fd, int line, bool on) {
     int bits = line;
     (void)ioctl(fd, on ? TIOCMBIS : TIOCMBIC, &bits); // refused on pseudo-terminals
@@ -199,6 +274,7 @@ HANDLE openCommPort(int port) {
 
     memset(&cp, 0, sizeof(cp));
     cp.tty = isatty(fd) != 0;
+    cp.pty = cp.tty && isPseudoTerminal(fd);
     struct termios t;
     memset(&t, 0, sizeof(t));
     if (cp.tty) {
@@ -209,6 +285,7 @@ HANDLE openCommPort(int port) {
         }
         if (tcgetattr(fd, &t) == 0) {
             makeRaw(&t);
+            markLineErrors(cp, &t);
             (void)tcsetattr(fd, TCSANOW, &t);
             (void)tcgetattr(fd, &t);
         } else {
@@ -249,20 +326,20 @@ void closeCommPort(KernelObject* obj) {
 
 BOOL readComm(KernelObject* obj, void* buf, DWORD n, DWORD* got) {
     *got = 0;
-    char* p = static_cast<char*>(buf);
-    while (*got < n) {
-        ssize_t r = read(obj->fd, p + *got, n - *got);
-        if (r > 0) {
-            *got += static_cast<DWORD>(r);
-            continue;
-        }
-        if (r < 0 && errno == EINTR) continue;
-        if (r == 0 || errno == EAGAIN || errno == EWOULDBLOCK) return TRUE; // nothing more queued
-        if (*got > 0) return TRUE; // report the error at the next call
-        setLastError(errno == EIO ? ERROR_GEN_FAILURE : errorFromErrno(errno));
-        return FALSE;
-    }
-    return TRUE;
+    CommPort* cp = portOf(obj);
+    if (!cp) return FALSE;
+    std::lock_guard<std::mutex> lock(portLock());
+    // What ClearCommError reported as queued is read from the queue alone;
+    // the device is asked only for more than that.
+    int failed = cp->queued < n ? pumpComm(obj, cp) : 0;
+    DWORD take = n < cp->queued ? n : cp->queued;
+    memcpy(buf, cp->queue, take);
+    memmove(cp->queue, cp->queue + take, cp->queued - take);
+    cp->queued -= take;
+    *got = take;
+    if (take > 0 || !failed) return TRUE; // an error waits for the next call
+    setLastError(failed == EIO ? ERROR_GEN_FAILURE : errorFromErrno(failed));
+    return FALSE;
 }
 
 BOOL writeComm(KernelObject* obj, const void* buf, DWORD n, DWORD* done) {
@@ -360,6 +437,7 @@ WINUSERAPI BOOL WINAPI SetCommState(HANDLE hFile, LPDCB lpDCB) {
             return FALSE;
         }
         makeRaw(&t);
+        markLineErrors(*cp, &t);
         cfsetispeed(&t, speed);
         cfsetospeed(&t, speed);
         static const tcflag_t kSizes[] = {CS5, CS6, CS7, CS8};
@@ -419,7 +497,9 @@ WINUSERAPI BOOL WINAPI ClearCommError(HANDLE hFile, LPDWORD lpErrors, LPCOMSTAT 
     CommPort* cp = commOf(hFile, &obj);
     if (!cp) return FALSE;
     std::lock_guard<std::mutex> lock(portLock());
-    DWORD errors = 0;
+    (void)pumpComm(obj, cp);
+    DWORD errors = cp->rxErrors;
+    cp->rxErrors = 0;
     if (cp->haveCounts) {
         struct serial_icounter_struct now;
         if (ioctl(obj->fd, TIOCGICOUNT, &now) == 0) {
@@ -434,8 +514,8 @@ WINUSERAPI BOOL WINAPI ClearCommError(HANDLE hFile, LPDWORD lpErrors, LPCOMSTAT 
     if (lpErrors) *lpErrors = errors;
     if (lpStat) {
         memset(lpStat, 0, sizeof(*lpStat));
-        int in = 0, out = 0;
-        if (ioctl(obj->fd, FIONREAD, &in) == 0 && in > 0) lpStat->cbInQue = static_cast<DWORD>(in);
+        int out = 0;
+        lpStat->cbInQue = cp->queued;
         if (cp->tty && ioctl(obj->fd, TIOCOUTQ, &out) == 0 && out > 0)
             lpStat->cbOutQue = static_cast<DWORD>(out);
     }
@@ -453,9 +533,15 @@ WINUSERAPI BOOL WINAPI PurgeComm(HANDLE hFile, DWORD dwFlags) {
     }
     // Nothing is ever pending (no overlapped I/O), so the abort flags have
     // nothing to abort.
-    if (cp->tty) {
-        bool rx = (dwFlags & PURGE_RXCLEAR) != 0, tx = (dwFlags & PURGE_TXCLEAR) != 0;
-        if (rx || tx) (void)tcflush(obj->fd, rx && tx ? TCIOFLUSH : rx ? TCIFLUSH : TCOFLUSH);
+    bool rx = (dwFlags & PURGE_RXCLEAR) != 0, tx = (dwFlags & PURGE_TXCLEAR) != 0;
+    if (cp->tty && (rx || tx))
+        (void)tcflush(obj->fd, rx && tx ? TCIOFLUSH : rx ? TCIFLUSH : TCOFLUSH);
+    if (rx) {
+        // The bytes go, and what was reported of them with them.
+        std::lock_guard<std::mutex> lock(portLock());
+        cp->queued = 0;
+        cp->mark = 0;
+        cp->rxErrors = 0;
     }
     return TRUE;
 }
