@@ -4,6 +4,8 @@
 #include "../common/driver_clock.h"
 #include "modsim.h"
 #include "serial_fixture.h"
+#include "serial/engine.h"
+#include "serial/scan.h"
 #include "serial/startquery.h"
 
 namespace {
@@ -182,3 +184,41 @@ TEST_F(QueryRaw, ALineQueuedBeforeTheQueryIsNotItsReply) {
 }
 
 } // namespace
+
+// The ask of a query is a transaction of the request engine: a line whose
+// head the port dropped as the command went out (it came while no request
+// waited) arrives as its tail while the command is still on the line. Where
+// it began, before the command was heard, it is no reply, even where its
+// tail has the reply's form: the module's own reply that follows is taken.
+TEST_F(QueryRaw, TheTailOfALineCutByTheWriteIsNoReply) {
+    WinapiUseManualClock(1000);
+    const int kinds[] = {SCAN_AI_READ};
+    ASSERT_EQ(1, ScanQueryBegin(2, "#010", 0, 0, kinds, 1, 0));
+    int state = ScanQueryStep();
+    for (int i = 0; i < 100 && !ScanQueryWritten(); i++) {
+        WinapiAdvanceClock(1);
+        state = ScanQueryStep();
+    }
+    ASSERT_EQ(1, ScanQueryWritten());
+    EXPECT_EQ("#010\r", raw.Received(5));
+    // At once, while "#010" takes its 5 characters on the line.
+    ASSERT_TRUE(raw.Send(">+099.99\r"));
+    state = ScanQueryStep();
+    EXPECT_EQ(SS_BUSY, state);
+    // The module's reply, whole once it has heard the command and the
+    // reply's 9 characters have taken their time on the line.
+    WinapiAdvanceClock(20);
+    ASSERT_TRUE(raw.Send(">+025.30\r"));
+    for (int i = 0; i < 100 && state == SS_BUSY; i++) {
+        WinapiAdvanceClock(1);
+        state = ScanQueryStep();
+    }
+    EXPECT_EQ(SS_READY, state);
+    char reply[COM_REPLY_SIZE];
+    int form = -1;
+    int twice = 1;
+    EXPECT_EQ(COM_OK, ScanQueryEnd(reply, sizeof reply, &form, &twice));
+    EXPECT_STREQ(">+025.30", reply);
+    EXPECT_EQ(0, form);
+    EXPECT_EQ(0, twice);
+}
