@@ -372,13 +372,15 @@ int WriteLine(int port, const char* text, int checksum) {
     while (!ComPaceReady())
         Sleep(1);
     ComPaceWritten();
-    const int written = ComHandleWrite(portHandle[port], line, length) == length;
-    if (MonitorIsOn()) {
+    const int sent = ComHandleWrite(portHandle[port], line, length);
+    // The monitor lists what went out on the line: a line the port refused
+    // whole never did.
+    if (sent > 0 && MonitorIsOn()) {
         MonitorLogLine(port, 1, line);
         OutputDebugStringA(line);
         OutputDebugStringA("\n");
     }
-    return written;
+    return sent == length;
 }
 
 } // namespace

@@ -503,6 +503,22 @@ TEST_F(Engine, AFailedWriteIsATimeOutShownOncePerPort) {
     EXPECT_EQ(2u, hostsim::Warnings().size());
 }
 
+// A port that refuses the write (its adapter pulled): the monitor lists no
+// line as sent that never went out.
+TEST_F(Engine, AWriteThePortRefusedIsNotListedAsSent) {
+    AnalogModule(0);
+    MonitorStart();
+    ASSERT_EQ(1, bus.Unplug());
+    ASSERT_EQ(1, ScanBegin(h0, &block));
+    EXPECT_EQ(SS_ERROR, StepUntilDone());
+    ScanReset();
+    for (const std::string& line : enginetest::MonitorLines())
+        EXPECT_EQ(std::string::npos, line.find("+ #")) << line;
+    EXPECT_GE(enginetest::MonitorHas("Repeat"), 1);
+    MonitorStop();
+    ASSERT_EQ(1, bus.Replug());
+}
+
 TEST_F(Engine, ALineCutShortOnOnePortIsNotJoinedToAReplyOnAnother) {
     WinapiUseRealClock();
     AnalogModule(0);
