@@ -295,8 +295,10 @@ int OwedLineFits(const Owing& o, const char* line) {
 }
 
 // 1 when the module at `address` (-1: any) owes the port a line that could
-// be `line` (null: any line; a whole, clean line is told by its form).
-int OwesLine(int port, int address, const char* line) {
+// be `line` (null: any line; a whole, clean line is told by its form). An
+// earlier ask of the query's `command` (null: none) is left out: its late
+// answer answers the same question.
+int OwesLine(int port, int address, const char* line, const char* command = nullptr) {
     Line* l = LineOf(port);
     if (!l) return 0;
     int owes = 0;
@@ -306,6 +308,7 @@ int OwesLine(int port, int address, const char* line) {
             o.used = 0;
             continue;
         }
+        if (command && o.query && strcmp(o.ask.command, command) == 0) continue;
         if ((address < 0 || o.address == address) && (!line || OwedLineFits(o, line))) owes = 1;
     }
     return owes;
@@ -719,7 +722,9 @@ void Receive() {
         // not this request's reply.
         // A whole, clean line is the owed one only where it has its form.
         const char* owedAs = result == COM_OK ? engine.reply : nullptr;
-        int unsure = OwesLine(e->Port, e->Address, owedAs) ||
+        // An earlier ask of the same command answers the query's question
+        // too: its late line is no other's answer.
+        int unsure = OwesLine(e->Port, e->Address, owedAs, engine.query ? ask.command : nullptr) ||
                      (engine.retry && !engine.query && OwesLine(e->Port, -1, owedAs));
         if (unsure && engine.lineBegan > engine.heardFrom + engine.answerBy) {
             OtherLineSeen(e->Port);
