@@ -48,6 +48,9 @@ int accumulatedBytes[MAX_COM_PORTS + 1];
 // port reported as received wrong: every line that ends among them is
 // damaged, and so is the one still coming when they reach its end.
 int damagedBytes[MAX_COM_PORTS + 1];
+// Bytes the port still held when it reported an error, not read since: the
+// byte it reported may be among them, and the line they join is damaged.
+DWORD damagedAhead[MAX_COM_PORTS + 1];
 // A line grew longer than any reply: its bytes up to its carriage return
 // are dropped.
 int skipping[MAX_COM_PORTS + 1];
@@ -344,6 +347,7 @@ int CloseCom(int port) {
     if (ValidPort(port)) {
         accumulatedBytes[port] = 0;
         damagedBytes[port] = 0;
+        damagedAhead[port] = 0;
         skipping[port] = 0;
         savedErrors[port] = 0;
     }
@@ -420,6 +424,7 @@ int ReadCom(int port, char* reply, int maxlen, int checksum) {
     COMSTAT status;
     const DWORD errors = ComHandleErrors(h, &status);
     int overlong = 0;
+    int got = 0;
     // A whole line held already is answered first; what the port holds
     // waits behind it.
     const int lineHeld = memchr(accumulator, '\r', static_cast<size_t>(accumulated)) != nullptr;
@@ -431,7 +436,7 @@ int ReadCom(int port, char* reply, int maxlen, int checksum) {
         int wanted = status.cbInQue < sizeof incoming ? static_cast<int>(status.cbInQue)
                                                       : static_cast<int>(sizeof incoming);
         if (lineHeld && wanted > maxlen - accumulated) wanted = maxlen - accumulated;
-        int got = ComHandleRead(h, incoming, wanted);
+        got = ComHandleRead(h, incoming, wanted);
         bytesHeard[port] += static_cast<unsigned long>(got);
         for (int i = 0; i < got; i++) {
             if (skipping[port]) {
@@ -444,16 +449,22 @@ int ReadCom(int port, char* reply, int maxlen, int checksum) {
                 overlong = 1;
                 accumulated = 0;
                 damagedBytes[port] = 0;
+                damagedAhead[port] = 0;
                 skipping[port] = incoming[i] != '\r';
                 continue;
             }
             accumulator[accumulated++] = incoming[i];
         }
-        // A byte the port reported as received wrong lies among those that
-        // came now, or among those it still holds.
-        if (errors & kLineErrors) damagedBytes[port] = accumulated;
-    } else if (errors & kLineErrors) {
+    }
+    if (errors & kLineErrors) {
+        // A byte the port reported as received wrong lies among those read
+        // now, or among those it still holds.
         damagedBytes[port] = accumulated;
+        damagedAhead[port] = status.cbInQue - static_cast<DWORD>(got);
+    } else if (damagedAhead[port] > 0 && got > 0) {
+        damagedBytes[port] = accumulated;
+        const DWORD read = static_cast<DWORD>(got);
+        damagedAhead[port] -= read < damagedAhead[port] ? read : damagedAhead[port];
     }
     if (overlong) {
         MonitorNote("Line too long");
@@ -489,6 +500,7 @@ void ComDiscardReply(int port) {
     if (!ValidPort(port)) return;
     accumulatedBytes[port] = 0;
     damagedBytes[port] = 0;
+    damagedAhead[port] = 0;
     skipping[port] = 0;
     if (IsOpen(port)) {
         COMSTAT status;

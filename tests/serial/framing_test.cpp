@@ -246,6 +246,34 @@ TEST_F(Framing, ALineLongerThanAnyReplyIsBrokenAndTheNextIsWhole) {
     MonitorStop();
 }
 
+// A byte the port reports received wrong is never data, wherever it lies
+// among the bytes the port holds: here behind the first read's worth, in the
+// last of fifteen readings that came together ('5' came as '7'). Every line
+// the port held when it reported the error may be refused; none is read
+// with the byte that came wrong.
+TEST_F(Framing, AByteReportedWrongBehindTheFirstReadIsNoData) {
+    std::string lines;
+    for (int i = 0; i < 14; i++)
+        lines += ">+025.30\r";
+    lines += std::string(">+02\377\000", 7) + "7.30\r";
+    ASSERT_TRUE(raw.Send(lines));
+    char reply[COM_REPLY_SIZE];
+    int whole = 0, damaged = 0;
+    for (int i = 0; i < 100 && whole + damaged < 15; i++) {
+        const int result = ReadCom(1, reply, COM_REPLY_SIZE, 0);
+        if (result == COM_OK) {
+            whole++;
+            EXPECT_STREQ(">+025.30", reply);
+        } else if (result == COM_DAMAGED) {
+            damaged++;
+        } else {
+            EXPECT_EQ(COM_INCOMPLETE, result);
+        }
+    }
+    EXPECT_EQ(15, whole + damaged);
+    EXPECT_GE(damaged, 1);
+}
+
 // The pause between writes, on the manual clock: the time that passes
 // between two writes is exactly the family's pause.
 struct PaceCase {
