@@ -139,6 +139,9 @@ struct Line {
     int strayShown;     // a line no request waited for has come
     FineTime strayFrom; // the latest of them
     unsigned recent[8]; // marks of the texts of the replies taken last (TextMark)
+    // How long after hearing a request each module has begun to answer,
+    // lately, at the most (0: not known yet).
+    FineTime answerAfter[256];
     int recentCount;
 };
 
@@ -595,6 +598,34 @@ int ReplyFits(const ScanEntry* e, const char* reply) {
     return 0;
 }
 
+// Of a slow module (one that has been answering later than a prompt one,
+// by more than a character), when its own answer to the request in flight
+// would have shown, where the line being judged began sooner than that; 0
+// for any other.
+FineTime OwnAnswerBy(const ScanEntry* e) {
+    Line* l = LineOf(e->Port);
+    if (!l || engine.charTime == 0 || e->Address < 0 || e->Address > 255) return 0;
+    const FineTime after = l->answerAfter[e->Address];
+    if (after <= engine.charTime + kPromptWithin) return 0;
+    const FineTime slack = after / 4 + kBehindWithin;
+    if (engine.lineBegan >= engine.heardFrom + after - slack) return 0;
+    return engine.heardFrom + after + slack + engine.charTime;
+}
+
+// The module answered the request in flight after hearing it, by when its
+// reply began: how long it takes to answer, lately, at the most.
+void NoteAnswerTime(const ScanEntry* e) {
+    Line* l = LineOf(e->Port);
+    if (!l || engine.charTime == 0 || e->Address < 0 || e->Address > 255) return;
+    FineTime after = engine.lineBegan - engine.heardFrom;
+    if (after < 0) after = 0;
+    // A reply a good while late says nothing of how soon the module answers.
+    if (after > engine.timeOut / 2) return;
+    FineTime& known = l->answerAfter[e->Address];
+    const FineTime faded = known - known / 8;
+    known = after > faded ? after : faded;
+}
+
 // A wrong reply that came whole: asked for once more, once a line right
 // behind it would have shown its first character.
 void WrongReply(ScanEntry* e) {
@@ -656,6 +687,9 @@ void TakeReply(ScanEntry* e) {
         if (t->behind < engine.charTime + kBehindWithin)
             t->behind = engine.charTime + kBehindWithin;
         t->nextSent = 0;
+        // Only a reply that nothing else could be tells how soon the module
+        // answers.
+        if (!t->owed && !lately) NoteAnswerTime(e);
         TakenLooksAtPort(e->Port);
         engine.state = SS_READY;
         if (engine.query) {
@@ -756,6 +790,11 @@ void Receive() {
         } else {
             engine.replyQuiet = 0;
         }
+        // A line that began sooner than its module has been answering may be
+        // another talker's, or a copy, ahead of a slow module's own answer:
+        // the line must stay quiet until that answer would have shown.
+        const FineTime ownBy = OwnAnswerBy(e);
+        if (ownBy > engine.replyAt + engine.replyQuiet) engine.replyQuiet = ownBy - engine.replyAt;
     }
     if (ComPendingBytes(e->Port) > 0) {
         // A second line behind the reply: two answers to one request, or
