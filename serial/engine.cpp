@@ -139,8 +139,8 @@ struct Line {
     int strayShown;     // a line no request waited for has come
     FineTime strayFrom; // the latest of them
     unsigned recent[8]; // marks of the texts of the replies taken last (TextMark)
-    // How long after hearing a request each module has begun to answer,
-    // lately, at the most (0: not known yet).
+    // How soon after hearing a request each module has lately begun to
+    // answer, at the soonest (0: not known yet).
     FineTime answerAfter[256];
     int recentCount;
 };
@@ -613,17 +613,16 @@ FineTime OwnAnswerBy(const ScanEntry* e) {
 }
 
 // The module answered the request in flight after hearing it, by when its
-// reply began: how long it takes to answer, lately, at the most.
+// reply began: how soon it answers, lately, at the soonest. A reply that
+// came late moves that only slowly; one that came sooner at once.
 void NoteAnswerTime(const ScanEntry* e) {
     Line* l = LineOf(e->Port);
     if (!l || engine.charTime == 0 || e->Address < 0 || e->Address > 255) return;
     FineTime after = engine.lineBegan - engine.heardFrom;
-    if (after < 0) after = 0;
-    // A reply a good while late says nothing of how soon the module answers.
-    if (after > engine.timeOut / 2) return;
+    if (after < 1) after = 1;
     FineTime& known = l->answerAfter[e->Address];
-    const FineTime faded = known - known / 8;
-    known = after > faded ? after : faded;
+    const FineTime grown = known + known / 8 + 1;
+    known = known == 0 || after < grown ? after : grown;
 }
 
 // A wrong reply that came whole: asked for once more, once a line right
