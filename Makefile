@@ -7,10 +7,11 @@
 # and of docs/development.md:
 #   make screenshots   pictures of the dialogs under Wine (not part of the tests)
 #   make sanitize      every Linux test under the address and undefined-behaviour sanitizers
+#   make fuzz          every fuzz target for FUZZ_SECONDS (default 60) on every core
 #   make bench         the poll rate of the shipped plug-in against its limit, on Linux and under Wine
 #   make fresh         the README's two commands in a clean Debian root, as on a
 #                      fresh machine (RELEASE=bookworm for Debian 12)
-.PHONY: deps linux win32 demo test screenshots bench sanitize fresh clean
+.PHONY: deps linux win32 demo test screenshots bench sanitize fuzz fresh clean
 
 DEMO_TARGETS = Telvio hostsim_cli modsim
 
@@ -47,6 +48,13 @@ bench: linux win32
 # sanitizers (build/sanitize).
 sanitize: deps
 	@bash scripts/sanitize.sh
+
+# Every fuzz target for FUZZ_SECONDS seconds (default 60) on every core
+# (FUZZ_JOBS), one after another (FUZZ_TARGETS names some); fails on a
+# finding, kept in fuzz/findings/TARGET/.
+fuzz:
+	@bash scripts/install-deps.sh fuzz
+	@bash scripts/fuzz.sh
 
 # `make demo`, then `make test`, in a clean root of Debian 13 (or RELEASE)
 # made by mmdebstrap: what CI runs (scripts/fresh.sh).
