@@ -7,7 +7,9 @@
 // it loads one from disk: every block's fields through its type's schema,
 // then the type's check after a load (MODMSG_AFTER_LOAD). A worksheet that
 // loads is saved, loaded again and saved again: the two saves must be the
-// same text, and the saved worksheet must load.
+// same text, and the saved worksheet must load. Then every block's setup
+// dialog opens on what was loaded and is cancelled: the worksheet must save
+// the same text still.
 //
 // With TELVIO_FUZZ_SEEDS=FOLDER the target writes its seeds there and ends:
 // a worksheet of each class with a new block.
@@ -102,6 +104,16 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         if (again != saved)
             fuzz::Broken("saved, loaded and saved again it differs, " +
                          FirstDifference(saved, again) + what);
+        // Each block's setup dialog opens on what was loaded, and closes
+        // without a change: cancelled, it leaves every block as it was.
+        for (int i = 0; i < hostsim::BlockCount(); i++)
+            hostsim::SendClassMessage(hostsim::BlockAt(i), MODMSG_SETUP_DIALOG, 0, 0);
+        std::string after;
+        if (!hostsim::WorksheetToText(&after, &error))
+            fuzz::Broken("a worksheet does not save after its dialogs: " + error + what);
+        if (after != saved)
+            fuzz::Broken("a cancelled setup dialog changed its block, " +
+                         FirstDifference(saved, after) + what);
     }
     hostsim::CloseWorksheet();
     hostsim::ForgetWarnings();
