@@ -6,7 +6,8 @@
 #   make linux         the Linux build
 # and of docs/development.md:
 #   make screenshots   pictures of the dialogs under Wine (not part of the tests)
-#   make sanitize      every Linux test under the address and undefined-behaviour sanitizers
+#   make sanitize      every Linux test under the address and undefined-behaviour sanitizers,
+#                      the clang build and its tests, each fuzz target briefly
 #   make fuzz          every fuzz target for FUZZ_SECONDS (default 60) on every core
 #   make bench         the poll rate of the shipped plug-in against its limit, on Linux and under Wine
 #   make fresh         the README's two commands in a clean Debian root, as on a
@@ -45,8 +46,11 @@ bench: linux win32
 	@bash scripts/bench.sh
 
 # The Linux build and its tests under the address and undefined-behaviour
-# sanitizers (build/sanitize).
-sanitize: deps
+# sanitizers (build/sanitize); the clang build and its tests (build/clang);
+# every fuzz target on its seeds and findings and a few seconds more
+# (build/fuzz).
+sanitize:
+	@bash scripts/install-deps.sh sanitize
 	@bash scripts/sanitize.sh
 
 # Every fuzz target for FUZZ_SECONDS seconds (default 60) on every core

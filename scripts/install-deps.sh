@@ -21,9 +21,11 @@
 #                                 Wine, no Windows compiler, no formatter
 #   install-deps.sh screenshots   all of the above and ImageMagick (the
 #                                 pictures of the dialogs)
+#   install-deps.sh sanitize      all of the above and clang with its
+#                                 sanitizer and libFuzzer run-times (the
+#                                 clang build and the fuzz targets)
 #   install-deps.sh fuzz          what the Linux build needs, and clang with
-#                                 its sanitizer and libFuzzer run-times: the
-#                                 fuzz targets
+#                                 its run-times: the fuzz targets alone
 set -euo pipefail
 
 SUDO=
@@ -41,8 +43,9 @@ case ${1:-} in
   "") ;;
   demo) pkgs=("${linux[@]}" gnuplot-nox) ;;
   screenshots) pkgs+=(imagemagick) ;;
+  sanitize) pkgs+=("${clang[@]}") ;;
   fuzz) pkgs=("${linux[@]}" "${clang[@]}") ;;
-  *) echo "usage: install-deps.sh [demo|screenshots|fuzz]" >&2; exit 2 ;;
+  *) echo "usage: install-deps.sh [demo|screenshots|sanitize|fuzz]" >&2; exit 2 ;;
 esac
 need=()
 for p in "${pkgs[@]}"; do have "$p" || need+=("$p"); done
