@@ -9,10 +9,11 @@
 #   make sanitize      every Linux test under the address and undefined-behaviour sanitizers,
 #                      the clang build and its tests, each fuzz target briefly
 #   make fuzz          every fuzz target for FUZZ_SECONDS (default 60) on every core
+#   make coverage      line and branch coverage of the product code by the Linux tests
 #   make bench         the poll rate of the shipped plug-in against its limit, on Linux and under Wine
 #   make fresh         the README's two commands in a clean Debian root, as on a
 #                      fresh machine (RELEASE=bookworm for Debian 12)
-.PHONY: deps linux win32 demo test screenshots bench sanitize fuzz fresh clean
+.PHONY: deps linux win32 demo test screenshots bench sanitize fuzz coverage fresh clean
 
 DEMO_TARGETS = Telvio hostsim_cli modsim
 
@@ -59,6 +60,12 @@ sanitize:
 fuzz:
 	@bash scripts/install-deps.sh fuzz
 	@bash scripts/fuzz.sh
+
+# Line and branch coverage of the product code by the Linux tests: the
+# report in build/coverage/report/.
+coverage:
+	@bash scripts/install-deps.sh coverage
+	@bash scripts/coverage.sh
 
 # `make demo`, then `make test`, in a clean root of Debian 13 (or RELEASE)
 # made by mmdebstrap: what CI runs (scripts/fresh.sh).

@@ -26,6 +26,8 @@
 #                                 clang build and the fuzz targets)
 #   install-deps.sh fuzz          what the Linux build needs, and clang with
 #                                 its run-times: the fuzz targets alone
+#   install-deps.sh coverage      what the Linux build needs, and gcovr (the
+#                                 coverage report; gcov comes with g++)
 set -euo pipefail
 
 SUDO=
@@ -45,7 +47,8 @@ case ${1:-} in
   screenshots) pkgs+=(imagemagick) ;;
   sanitize) pkgs+=("${clang[@]}") ;;
   fuzz) pkgs=("${linux[@]}" "${clang[@]}") ;;
-  *) echo "usage: install-deps.sh [demo|screenshots|sanitize|fuzz]" >&2; exit 2 ;;
+  coverage) pkgs=("${linux[@]}" gcovr) ;;
+  *) echo "usage: install-deps.sh [demo|screenshots|sanitize|fuzz|coverage]" >&2; exit 2 ;;
 esac
 need=()
 for p in "${pkgs[@]}"; do have "$p" || need+=("$p"); done
