@@ -112,17 +112,22 @@ def replies_and_framing():
             lines.append(text)
             for kind in kinds:
                 # Header: family, kind, address, channel, '.' with the byte at
-                # 4 read, the cell filled with 0xFF; then the reply.
+                # 4 read, the cell filled with 0xFF; then the reply, whole and
+                # one character short.
                 header = bytes([family, KINDS.index(kind), address_of(text), channel + 1,
                                 0x40, 0xFF])
                 n += 1
                 write(replies, "%03d-%s" % (n, kind.lower()), header + text.encode())
+                write(replies, "%03d-%s-short" % (n, kind.lower()), header + text[:-1].encode())
     for i, text in enumerate(dict.fromkeys(lines)):
-        # Header: checksum off / on, the reader's maxlen 120; one piece each.
+        # Header: checksum off / on, the reader's maxlen 120; one piece each:
+        # the line whole, and one character short of its carriage return.
         for flags, line in ((0, text + "\r"), (1, text + checksum(text) + "\r")):
             data = line.encode()
-            write(framing, "%03d-%s" % (i + 1, "checksum" if flags else "plain"),
-                  bytes([flags, 119, len(data)]) + data)
+            name = "%03d-%s" % (i + 1, "checksum" if flags else "plain")
+            write(framing, name, bytes([flags, 119, len(data)]) + data)
+            short = data[:-2] + b"\r"
+            write(framing, name + "-short", bytes([flags, 119, len(short)]) + short)
     # Two replies in one piece, and a reply in pieces of one byte.
     two = (">+025.30\r>-05.133\r").encode()
     write(framing, "two-lines-in-one-piece", bytes([2, 119, len(two)]) + two)
