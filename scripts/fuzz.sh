@@ -8,9 +8,10 @@
 # fuzz/findings/TARGET/, where it stays as a regression input.
 #
 #   fuzz.sh           `make fuzz`: the targets one after another, each for
-#                     FUZZ_SECONDS (default 60) on every core (FUZZ_JOBS,
-#                     default the number of cores); what each found joins
-#                     its corpus in build/fuzz/corpus/TARGET for the next run
+#                     FUZZ_SECONDS (default 60) on every core: FUZZ_JOBS
+#                     processes (default the number of cores) that share
+#                     their corpus; what they found stays in
+#                     build/fuzz/corpus/TARGET for the next run
 #   fuzz.sh --brief   `make sanitize`: every target at once, one process each:
 #                     its seeds and findings once, then 5 seconds of fuzzing
 #                     from them alone
@@ -52,43 +53,76 @@ common=(-timeout=60 -rss_limit_mb=2048 -print_final_stats=1)
 
 # The corpus folders of a target: where new inputs go first, then its seeds,
 # its findings and, for worksheets, the bundled examples.
+root=$PWD
+
+# The corpus folders of a target, whole paths: where new inputs go first,
+# then its seeds, its findings and, for worksheets, the bundled examples.
 folders() {
   local t=$1 work=$2
   mkdir -p "$work" "fuzz/findings/$t"
-  printf '%s\n' "$work" "fuzz/corpus/$t" "fuzz/findings/$t"
-  [ "$t" != worksheet ] || echo examples
+  printf '%s\n' "$work" "$root/fuzz/corpus/$t" "$root/fuzz/findings/$t"
+  [ "$t" != worksheet ] || echo "$root/examples"
 }
 
 findings() { find "fuzz/findings/$1" -type f | wc -l; }
 
-# The last count of inputs run that libFuzzer printed.
-runs() { grep -aoE '^#[0-9]+' "$1" | tail -n 1 | tr -d '#' || true; }
+# The inputs run: the last count libFuzzer printed in each log, added up.
+runs() {
+  local n=0 f last
+  for f in "$@"; do
+    last=$(grep -aoE '^#[0-9]+' "$f" 2>/dev/null | tail -n 1 | tr -d '#' || true)
+    n=$((n + ${last:-0}))
+  done
+  echo $n
+}
+
+# The target's logs: the run on its seeds and findings, then one per job.
+logs_of() { echo "$logs/$1.log"; find "$logs/$1" -name 'fuzz-*.log' 2>/dev/null | sort; }
 
 report() {
-  local t=$1 rc=$2 before=$3 log=$4
+  local t=$1 rc=$2 before=$3
   local found=$(($(findings "$t") - before))
-  printf 'fuzz: %-10s %10s inputs run, %d new findings (%s)%s\n' "$t" "$(runs "$log")" \
-    "$found" "$log" "$([ "$rc" = 0 ] && [ "$found" = 0 ] || echo ', FAILED')"
+  mapfile -t files < <(logs_of "$t")
+  # With jobs, their logs count; alone, the fuzzing's count ends the log.
+  local counted=("${files[@]:1}")
+  [ ${#counted[@]} -gt 0 ] || counted=("${files[0]}")
+  printf 'fuzz: %-10s %10s inputs run, %d new findings (%s)%s\n' "$t" "$(runs "${counted[@]}")" \
+    "$found" "$logs/$t.log" "$([ "$rc" = 0 ] && [ "$found" = 0 ] || echo ', FAILED')"
   if [ "$rc" != 0 ] || [ "$found" != 0 ]; then
-    grep -a -B2 -A30 -m1 -E '==ERROR|runtime error|property broken|ALARM|out-of-memory|deadly signal' "$log" | head -n 60 || tail -n 40 "$log"
+    local f
+    for f in "${files[@]}"; do
+      if grep -aqE '==ERROR|runtime error|property broken|ALARM|out-of-memory|deadly signal' "$f"; then
+        echo "---- $f"
+        grep -a -B2 -A30 -m1 -E '==ERROR|runtime error|property broken|ALARM|out-of-memory|deadly signal' "$f" | head -n 60
+        return 1
+      fi
+    done
+    tail -n 40 "$logs/$t.log"
     return 1
   fi
 }
 
 # One target: its seeds and findings once, on their own (a finding kept
-# that fails again fails here, its report in the log), then the fuzzing.
+# that fails again fails here, its report in the log), then the fuzzing:
+# one process, or FUZZ_JOBS processes that share their corpus, each with a
+# log of its own in build/fuzz/logs/TARGET/.
 run() {
   local t=$1 work=$2
   local log=$logs/$t.log
   mapfile -t dirs < <(folders "$t" "$work")
   mkdir -p "build/fuzz/regressions/$t"
+  rm -rf "${logs:?}/$t"
   "build/fuzz/bin/fuzz_$t" "${common[@]}" -runs=0 -artifact_prefix="build/fuzz/regressions/$t/" \
     "${dirs[@]:1}" >"$log" 2>&1 || return
-  local fuzzing=(-max_total_time="$seconds")
-  [ ! -f "fuzz/$t.dict" ] || fuzzing+=(-dict="fuzz/$t.dict")
-  [ "$brief" = 1 ] || fuzzing+=(-fork="$jobs" -ignore_crashes=0 -ignore_timeouts=0 -ignore_ooms=0)
-  "build/fuzz/bin/fuzz_$t" "${common[@]}" "${fuzzing[@]}" -artifact_prefix="fuzz/findings/$t/" \
-    "${dirs[@]}" >>"$log" 2>&1
+  local fuzzing=(-max_total_time="$seconds" -artifact_prefix="$root/fuzz/findings/$t/")
+  [ ! -f "fuzz/$t.dict" ] || fuzzing+=(-dict="$root/fuzz/$t.dict")
+  if [ "$brief" = 1 ]; then
+    "build/fuzz/bin/fuzz_$t" "${common[@]}" "${fuzzing[@]}" "${dirs[@]}" >>"$log" 2>&1
+  else
+    mkdir -p "$logs/$t"
+    (cd "$logs/$t" && "$root/build/fuzz/bin/fuzz_$t" "${common[@]}" "${fuzzing[@]}" \
+      -jobs="$jobs" -workers="$jobs" "${dirs[@]}") >>"$log" 2>&1
+  fi
 }
 
 status=0
@@ -109,14 +143,14 @@ if [ "$brief" = 1 ]; then
     t=${targets[$i]}
     rc=0
     wait "${pids[$i]}" || rc=$?
-    report "$t" "$rc" "${before[$t]}" "$logs/$t.log" || status=1
+    report "$t" "$rc" "${before[$t]}" || status=1
   done
 else
   for t in "${targets[@]}"; do
     echo "fuzz: $t for ${seconds} s on $jobs cores"
     rc=0
-    run "$t" "build/fuzz/corpus/$t" || rc=$?
-    report "$t" "$rc" "${before[$t]}" "$logs/$t.log" || status=1
+    run "$t" "$root/build/fuzz/corpus/$t" || rc=$?
+    report "$t" "$rc" "${before[$t]}" || status=1
   done
 fi
 exit $status
