@@ -6,11 +6,14 @@
 #   make linux         the Linux build
 # and of docs/development.md:
 #   make screenshots   pictures of the dialogs under Wine (not part of the tests)
-#   make sanitize      every Linux test under the address and undefined-behaviour sanitizers
+#   make sanitize      every Linux test under the address and undefined-behaviour sanitizers,
+#                      the clang build and its tests, each fuzz target briefly
+#   make fuzz          every fuzz target for FUZZ_SECONDS (default 60) on every core
+#   make coverage      line and branch coverage of the product code by the Linux tests
 #   make bench         the poll rate of the shipped plug-in against its limit, on Linux and under Wine
 #   make fresh         the README's two commands in a clean Debian root, as on a
 #                      fresh machine (RELEASE=bookworm for Debian 12)
-.PHONY: deps linux win32 demo test screenshots bench sanitize fresh clean
+.PHONY: deps linux win32 demo test screenshots bench sanitize fuzz coverage fresh clean
 
 DEMO_TARGETS = Telvio hostsim_cli modsim
 
@@ -44,9 +47,25 @@ bench: linux win32
 	@bash scripts/bench.sh
 
 # The Linux build and its tests under the address and undefined-behaviour
-# sanitizers (build/sanitize).
-sanitize: deps
+# sanitizers (build/sanitize); the clang build and its tests (build/clang);
+# every fuzz target on its seeds and findings and a few seconds more
+# (build/fuzz).
+sanitize:
+	@bash scripts/install-deps.sh sanitize
 	@bash scripts/sanitize.sh
+
+# Every fuzz target for FUZZ_SECONDS seconds (default 60) on every core
+# (FUZZ_JOBS), one after another (FUZZ_TARGETS names some); fails on a
+# finding, kept in fuzz/findings/TARGET/.
+fuzz:
+	@bash scripts/install-deps.sh fuzz
+	@bash scripts/fuzz.sh
+
+# Line and branch coverage of the product code by the Linux tests: the
+# report in build/coverage/report/.
+coverage:
+	@bash scripts/install-deps.sh coverage
+	@bash scripts/coverage.sh
 
 # `make demo`, then `make test`, in a clean root of Debian 13 (or RELEASE)
 # made by mmdebstrap: what CI runs (scripts/fresh.sh).

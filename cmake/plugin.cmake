@@ -23,7 +23,7 @@ else()
   # Only the exports the .def file names on Windows are visible.
   set_target_properties(Telvio PROPERTIES CXX_VISIBILITY_PRESET hidden VISIBILITY_INLINES_HIDDEN ON)
   target_link_libraries(Telvio PRIVATE winapi)
-  target_link_options(Telvio PRIVATE -Wl,--no-undefined)
+  target_link_options(Telvio PRIVATE ${TELVIO_NO_UNDEFINED})
 endif()
 
 if(NOT TELVIO_WINDOWS)

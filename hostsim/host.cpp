@@ -448,6 +448,10 @@ const std::vector<Warning>& Warnings() {
 const std::vector<std::string>& InternalErrors() {
     return S().internalErrors;
 }
+void ForgetWarnings() {
+    std::vector<Warning>().swap(S().warnings);
+    std::vector<std::string>().swap(S().internalErrors);
+}
 int UnexpectedCalls() {
     return S().unexpected;
 }

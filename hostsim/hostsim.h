@@ -76,6 +76,9 @@ struct Warning {
 };
 const std::vector<Warning>& Warnings();
 const std::vector<std::string>& InternalErrors();
+// Forgets the warnings and internal errors recorded so far, as a host that
+// has shown them (a caller that runs the plug-in over and over).
+void ForgetWarnings();
 
 // The experiment clock: CurrentExperimentTime answers the seconds since
 // this call by GetTickCount, so the manual clock moves it (Start() sets it

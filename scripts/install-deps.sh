@@ -21,6 +21,13 @@
 #                                 Wine, no Windows compiler, no formatter
 #   install-deps.sh screenshots   all of the above and ImageMagick (the
 #                                 pictures of the dialogs)
+#   install-deps.sh sanitize      all of the above and clang with its
+#                                 sanitizer and libFuzzer run-times (the
+#                                 clang build and the fuzz targets)
+#   install-deps.sh fuzz          what the Linux build needs, and clang with
+#                                 its run-times: the fuzz targets alone
+#   install-deps.sh coverage      what the Linux build needs, and gcovr (the
+#                                 coverage report; gcov comes with g++)
 set -euo pipefail
 
 SUDO=
@@ -31,11 +38,17 @@ have() { dpkg-query -W -f='${Status}' "$1" 2>/dev/null | grep -q 'install ok ins
 
 linux=(g++-multilib binutils-mingw-w64-i686 mingw-w64-common cmake make googletest qemu-user-static)
 pkgs=("${linux[@]}" g++-mingw-w64-i686 wine wine32:i386 fonts-wine xvfb xauth clang-format-19 locales)
+# clang of the release, with the run-times of its sanitizers and libFuzzer
+# (the 32-bit ones among them).
+clang=(clang libclang-rt-dev)
 case ${1:-} in
   "") ;;
   demo) pkgs=("${linux[@]}" gnuplot-nox) ;;
   screenshots) pkgs+=(imagemagick) ;;
-  *) echo "usage: install-deps.sh [demo|screenshots]" >&2; exit 2 ;;
+  sanitize) pkgs+=("${clang[@]}") ;;
+  fuzz) pkgs=("${linux[@]}" "${clang[@]}") ;;
+  coverage) pkgs=("${linux[@]}" gcovr) ;;
+  *) echo "usage: install-deps.sh [demo|screenshots|sanitize|fuzz|coverage]" >&2; exit 2 ;;
 esac
 need=()
 for p in "${pkgs[@]}"; do have "$p" || need+=("$p"); done

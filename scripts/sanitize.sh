@@ -1,8 +1,16 @@
 #!/usr/bin/env bash
-# The sanitizer build: the 32-bit Linux build with the address and
-# undefined-behaviour sanitizers (preset "sanitize", folder build/sanitize),
-# and every test of it but the Windows ones. A finding stops the program that
-# made it, so its test fails.
+# `make sanitize`, in three phases that all run (the answer is the first
+# failure), each timed:
+#   - the sanitizer build: the 32-bit Linux build with the address and
+#     undefined-behaviour sanitizers (preset "sanitize", folder
+#     build/sanitize), and every test of it but the Windows ones. A finding
+#     stops the program that made it, so its test fails;
+#   - the clang build: the whole tree built by clang, a warning an error
+#     (preset "clang", build/clang), and its tests but the Windows ones
+#     (only where 32-bit programs run natively);
+#   - the fuzz targets (scripts/fuzz.sh --brief): each on its seeds and the
+#     findings kept, then a few seconds of fuzzing.
+# Extra arguments go to both runs of ctest.
 #
 # Where 32-bit programs run through qemu (binfmt_misc), the leak checker
 # cannot stop the emulated threads and would hang each program at its exit:
@@ -22,6 +30,36 @@ export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1"
 echo "sanitize: ASAN_OPTIONS=$ASAN_OPTIONS"
 echo "sanitize: UBSAN_OPTIONS=$UBSAN_OPTIONS"
 
-cmake --preset sanitize
-cmake --build --preset sanitize
-ctest --preset sanitize "$@"
+status=0
+failed=
+phase() {
+  local name=$1 start=$SECONDS rc=0
+  shift
+  echo "==== $name"
+  "$@" || rc=$?
+  local took=$((SECONDS - start))
+  printf '==== %s: %d:%02d%s\n' "$name" $((took / 60)) $((took % 60)) "$([ $rc -eq 0 ] || echo ", failed ($rc)")"
+  if [ $rc -ne 0 ] && [ $status -eq 0 ]; then
+    status=$rc
+    failed=$name
+  fi
+}
+# The clang build with -Werror: a warning fails it, as `make test` fails the
+# g++ builds.
+sanitizer_build() { cmake --preset sanitize && cmake --build --preset sanitize && ctest --preset sanitize "$@"; }
+# Where 32-bit programs are emulated its tests are left out: they would add
+# a quarter of an hour there, and the sanitizer build's run the same tests.
+clang_build() {
+  TELVIO_WERROR=1 cmake --preset clang && TELVIO_WERROR=1 cmake --build --preset clang || return
+  if [ "$emulated" = 1 ]; then
+    echo "sanitize: 32-bit programs are emulated here: the clang build's tests are left out"
+    return 0
+  fi
+  ctest --preset clang "$@"
+}
+
+phase "sanitizer build and tests" sanitizer_build "$@"
+phase "clang build and tests" clang_build "$@"
+phase "fuzz targets" bash scripts/fuzz.sh --brief
+[ -z "$failed" ] || echo "sanitize: failed: $failed" >&2
+exit $status

@@ -102,7 +102,7 @@ int Deliver(ModuleRecord* module, const TemplateType* type) {
 const TemplateSweepSteps sweepSteps = {nullptr, Deliver, nullptr, nullptr};
 
 // Captions: default (the template's), XX01, XX04, XX03, XX05, XX06, TELV.
-const char* const kCaptions[FAMILY_INDEX_COUNT] = {
+constexpr const char* kCaptions[FAMILY_INDEX_COUNT] = {
     nullptr,          "XX01-4005 Input", nullptr,      "XX03-7005-I",
     "ZAV-6005 Input", "YY06-8005 Input", "ZEMX-7005-I"};
 // Channel buttons: the resource shows six of the eight.

@@ -179,8 +179,8 @@ void Init(HWND dialog, void*) {
 }
 
 // Captions: default (the template's), XX01, XX04, XX03, XX05, XX06, TELV.
-const char* const kCaptions[FAMILY_INDEX_COUNT] = {nullptr, nullptr, nullptr,    nullptr,
-                                                   nullptr, nullptr, "ZEMX-7022"};
+constexpr const char* kCaptions[FAMILY_INDEX_COUNT] = {nullptr, nullptr, nullptr,    nullptr,
+                                                       nullptr, nullptr, "ZEMX-7022"};
 constexpr SetupDialogType dialogType =
     AoModuleDialogType(&ao, sizeof(ND6022_Param), 1220, kCaptions, Init);
 

@@ -176,8 +176,8 @@ void Init(HWND dialog, void*) {
 }
 
 // Captions: default (the template's), XX01, XX04, XX03, XX05, XX06, TELV.
-const char* const kCaptions[FAMILY_INDEX_COUNT] = {nullptr,    "XX01-4024", nullptr,    "XX03-7024",
-                                                   "ZAV-6024", "YY06-8024", "ZEMX-7024"};
+constexpr const char* kCaptions[FAMILY_INDEX_COUNT] = {
+    nullptr, "XX01-4024", nullptr, "XX03-7024", "ZAV-6024", "YY06-8024", "ZEMX-7024"};
 constexpr SetupDialogType dialogType =
     AoModuleDialogType(&ao, sizeof(ND6024_Param), 1155, kCaptions, Init);
 

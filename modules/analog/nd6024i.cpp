@@ -92,8 +92,8 @@ void Init(HWND dialog, void*) {
 }
 
 // Captions: default (the template's), XX01, XX04, XX03, XX05, XX06, TELV.
-const char* const kCaptions[FAMILY_INDEX_COUNT] = {nullptr, "XX01-4024 Input", nullptr, nullptr,
-                                                   nullptr, "YY06-8024 Input", nullptr};
+constexpr const char* kCaptions[FAMILY_INDEX_COUNT] = {nullptr, "XX01-4024 Input", nullptr, nullptr,
+                                                       nullptr, "YY06-8024 Input", nullptr};
 constexpr SetupDialogType MakeDialogType() {
     SetupDialogType d = SetupDialogOf(&type, sizeof(ND6024I_Param), kLines, 1155, kCaptions);
     d.init = Init;

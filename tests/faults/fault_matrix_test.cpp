@@ -193,7 +193,7 @@ class FaultMatrix : public FaultRig, public ::testing::WithParamInterface<FaultC
 
 TEST_P(FaultMatrix, DataStaySoundThroughTheFault) {
     const FaultCase& c = GetParam();
-    Setup({1, 2}, kBusyTimeOutMs, 1);
+    SetUpLine({1, 2}, kBusyTimeOutMs, 1);
     AddModule(1, 1, "6018");
     AddModule(1, 2, "6018");
     AddModule(2, 1, "6018");
@@ -288,7 +288,7 @@ INSTANTIATE_TEST_SUITE_P(Faults, FaultMatrix, ::testing::ValuesIn(kFaults),
 class LateReplies : public FaultMatrix {};
 
 TEST_P(LateReplies, NoSampleOfEitherBlockIsUnderAWrongChannel) {
-    Setup({1}, kBusyTimeOutMs, 0);
+    SetUpLine({1}, kBusyTimeOutMs, 0);
     AddModule(1, 1, "6018");
     AddModule(1, 2, "6018");
     hostsim::Block* faulty = Block("Faulty", 1, 1, 0xFF);
@@ -346,7 +346,7 @@ INSTANTIATE_TEST_SUITE_P(Faults, LateReplies, ::testing::ValuesIn(kLateReplies),
 class DoubledReplies : public FaultMatrix {};
 
 TEST_P(DoubledReplies, NoCopyBecomesAReadingFromTheFirstOn) {
-    Setup({1, 2}, 1500, 0);
+    SetUpLine({1, 2}, 1500, 0);
     AddModule(1, 1, "6018");
     AddModule(1, 2, "6018");
     AddModule(2, 1, "6018");
@@ -385,7 +385,7 @@ TEST_P(DoubledReplies, NoCopyBecomesAReadingFromTheFirstOn) {
 // on COM2. A withdrawn copy costs only the values built on it: the healthy
 // block has every sample, the one of the onset's second included.
 TEST_F(FaultMatrix, ADoubledReplyOnOnePortCostsTheOtherPortNoSample) {
-    Setup({1, 2}, 1500, 0);
+    SetUpLine({1, 2}, 1500, 0);
     AddModule(1, 1, "6018");
     AddModule(2, 1, "6018");
     hostsim::Block* doubled = Block("Doubled", 1, 1, 0x7);

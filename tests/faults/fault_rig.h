@@ -60,7 +60,7 @@ class FaultRig : public PortFolderTest {
 
     // The driver INI file (COM ports at 9600 baud, 8N1; the reply time-out;
     // the reopen switch), a bus on each port, and the plug-in bound.
-    void Setup(const std::vector<int>& ports, int busyTimeOutMs, int reopen) {
+    void SetUpLine(const std::vector<int>& ports, int busyTimeOutMs, int reopen) {
         telviotest::SimulateOnDriverClock();
         std::ofstream ini(dir + "/XX02.ini");
         ini << "[Com Ports]\nNumComPorts=" << ports.size() << "\n";

@@ -66,7 +66,7 @@ class RepliesTest : public ::testing::Test {
     }
 
     // Sends each setting command; each must be acknowledged ("!AA" or ">").
-    void Setup(const std::vector<std::string>& commands) {
+    void SendSettings(const std::vector<std::string>& commands) {
         for (const std::string& command : commands) {
             std::string reply = Transact(command);
             EXPECT_TRUE(reply == ">" || reply == "!" + command.substr(1, 2))
@@ -140,7 +140,7 @@ TEST_F(RepliesTest, AlarmLimitsInTheEngineeringFormatOfTheRange) {
     };
     for (const ReplyCase& c : cases) {
         ASSERT_EQ(bus_.AddModule(c.address, c.model, 0), 1);
-        Setup(c.setup);
+        SendSettings(c.setup);
         EXPECT_EQ(Transact(c.command), c.reply) << c.model << " " << c.setup.front();
     }
 }
@@ -160,7 +160,7 @@ TEST_F(RepliesTest, AlarmInputReadingsInTheFormatOfTheRange) {
     };
     for (const auto& c : cases) {
         ASSERT_EQ(bus_.AddModule(1, c.model, 0), 1);
-        Setup({c.configuration});
+        SendSettings({c.configuration});
         bus_.SetChannel(1, 0, c.value);
         EXPECT_EQ(Transact("#01"), c.reply) << c.model << " " << c.configuration;
     }
@@ -205,7 +205,7 @@ TEST_F(RepliesTest, TemperatureChannelsOutsideTheirRange) {
     };
     for (const auto& c : cases) {
         ASSERT_EQ(bus_.AddModule(1, c.model, 0), 1);
-        Setup(c.setup);
+        SendSettings(c.setup);
         bus_.SetChannel(1, c.channel, c.value);
         EXPECT_EQ(Transact(c.command), c.reply)
             << c.model << " channel " << c.channel << " at " << c.value;
@@ -216,7 +216,7 @@ TEST_F(RepliesTest, TemperatureChannelsOutsideTheirRange) {
 // others have type K's point ("+1372.0").
 TEST_F(RepliesTest, OutOfRangeChannelsInTheReplyOfEveryChannel) {
     ASSERT_EQ(bus_.AddModule(1, "6018", 0), 1);
-    Setup({"%01010F0600"}); // type K
+    SendSettings({"%01010F0600"}); // type K
     bus_.SetChannel(1, 0, 25.3);
     bus_.SetChannel(1, 1, 1500.0);
     bus_.SetChannel(1, 2, -300.0);
@@ -240,7 +240,7 @@ TEST_F(RepliesTest, LinesOf6058AfterItsPortFlags) {
     };
     ASSERT_EQ(bus_.AddModule(1, "6058", 0), 1);
     for (const auto& c : cases) {
-        Setup({std::string("$01S") + c.flags, std::string("#01T") + c.write});
+        SendSettings({std::string("$01S") + c.flags, std::string("#01T") + c.write});
         bus_.SetDigitalInputs(1, c.inputs);
         EXPECT_EQ(Transact("$016"), c.reply) << "flags " << c.flags;
     }
@@ -267,8 +267,8 @@ TEST_F(RepliesTest, CounterAlarmStatus) {
         char p[16], a[16];
         snprintf(p, sizeof p, "@%02XPA00000100", c.address);
         snprintf(a, sizeof a, "@%02XSA00000100", c.address);
-        Setup({p, a});
-        Setup(c.setup);
+        SendSettings({p, a});
+        SendSettings(c.setup);
         char command[8];
         snprintf(command, sizeof command, "@%02XDI", c.address);
         EXPECT_EQ(Transact(command), c.reply) << (c.setup.empty() ? "" : c.setup.back());
@@ -284,7 +284,7 @@ TEST_F(RepliesTest, CounterSettingsOfOneDigit) {
     };
     for (const ReplyCase& c : cases) {
         ASSERT_EQ(bus_.AddModule(c.address, c.model, 0), 1);
-        Setup(c.setup);
+        SendSettings(c.setup);
         EXPECT_EQ(Transact(c.command), c.reply) << c.command;
     }
 }
@@ -373,7 +373,7 @@ TEST_F(RepliesTest, EveryOtherReplyAsTheModulesGiveIt) {
     };
     for (const ReplyCase& c : cases) {
         ASSERT_EQ(bus_.AddModule(c.address, c.model, 0), 1);
-        Setup(c.setup);
+        SendSettings(c.setup);
         if (c.edit) bus_.EditModule(c.address, c.edit);
         EXPECT_EQ(Transact(c.command), c.reply) << c.model << " " << c.command;
     }
