@@ -7,12 +7,19 @@
 //       come in on COM1 (a pseudo-terminal) together; after each piece the
 //       reader is called until it has no line to give
 //
-// Each call of ReadCom is held against what a reader of the line must give:
-// a line once its carriage return is in, the bytes behind it kept for the
-// next; with checksums the two upper-case hexadecimal digits before the
-// carriage return cut off and matched against the sum of the text; a text
-// that holds a NUL comes back empty; more than maxlen bytes (or than the
-// reader's own buffer) held at once fails the read and drops what was held.
+// The bytes a module sends may carry the marks of a port that reports a
+// byte received wrong: \377 \0 and the byte, \377 \0 \0 for a break,
+// \377 \377 for a true \377. The target reads the stream as the port must
+// deliver it, each byte with whether it was reported, and splits it into
+// lines at their carriage returns. Each call of ReadCom is held against it:
+// - a line is given once its carriage return is in, in the order of the
+//   stream, once at most; with checksums the two upper-case hexadecimal
+//   digits before the carriage return are cut off and matched against the
+//   sum of the text; a text that holds a NUL comes back empty;
+// - a line given as good holds no byte the port reported, is shorter than
+//   maxlen and has a good checksum;
+// - while the stream holds no reported byte and no line of maxlen characters
+//   or more, every line is given, each in turn, and nothing is broken.
 // The reply buffer is exactly maxlen bytes long, so a write past it is a
 // finding. The bytes after the header, up to a NUL, are framed as a command
 // too: text, checksum digits, carriage return, and read back.
@@ -106,6 +113,7 @@ const char* ResultName(int result) {
     case COM_TIMEOUT: return "COM_TIMEOUT";
     case COM_CHECKSUM: return "COM_CHECKSUM";
     case COM_FAILED: return "COM_FAILED";
+    case COM_DAMAGED: return "COM_DAMAGED";
     }
     return "?";
 }
@@ -140,28 +148,55 @@ int Judge(const std::string& line, int checksum, std::string* text) {
     return COM_OK;
 }
 
-// The bytes on the line as a reader must take them: those the port holds,
-// and those the reader holds of a line begun.
-struct Line {
-    std::string queued, held;
-    size_t limit; // what the reader can hold: maxlen, and its own buffer
-    int checksum;
+// The stream as the port must deliver it, in lines.
+struct Stream {
+    struct Line {
+        std::string bytes; // without the carriage return
+        bool reported = false;
+    };
+    std::vector<Line> lines; // the last one still coming
+    int mark = 0;            // of a mark being read: 1 after \377, 2 after \377 \0
+    bool clean = true;       // no byte reported, no line of maxlen characters yet
+    size_t maxlen = 0;
+    size_t given = 0; // the lines given (or passed over), from the first
 
-    int Read(std::string* text) {
-        if (!queued.empty()) {
-            if (held.size() + queued.size() > limit) {
-                held.clear();
-                return COM_FAILED;
-            }
-            held += queued;
-            queued.clear();
+    Stream() { lines.emplace_back(); }
+
+    void Byte(char c, bool reported) {
+        Line& line = lines.back();
+        if (reported) clean = false;
+        if (c == '\r') {
+            line.reported = line.reported || reported;
+            lines.emplace_back();
+            return;
         }
-        const size_t cr = held.find('\r');
-        if (cr == std::string::npos) return COM_INCOMPLETE;
-        const std::string line = held.substr(0, cr);
-        held.erase(0, cr + 1);
-        return Judge(line, checksum, text);
+        line.bytes += c;
+        line.reported = line.reported || reported;
+        if (line.bytes.size() >= maxlen) clean = false;
     }
+
+    void Raw(const std::string& bytes) {
+        for (char c : bytes) {
+            if (mark == 2) {
+                Byte(c, true);
+                mark = 0;
+            } else if (mark == 1) {
+                mark = 0;
+                if (c == 0) {
+                    mark = 2;
+                } else {
+                    Byte('\377', false);
+                    if (c != '\377') Byte(c, false);
+                }
+            } else if (c == '\377') {
+                mark = 1;
+            } else {
+                Byte(c, false);
+            }
+        }
+    }
+
+    size_t Whole() const { return lines.size() - 1; }
 };
 
 void CheckFraming(const std::string& text, int checksum) {
@@ -208,36 +243,66 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     ComDiscardReply(kPort);
     if (Queued() != 0) fuzz::Broken("the port's queue is not emptied");
     if (monitor) MonitorStart();
-    Line line;
-    line.limit = std::min(maxlen, COM_REPLY_SIZE);
-    line.checksum = checksum;
+    Stream line;
+    line.maxlen = static_cast<size_t>(std::min(maxlen, COM_REPLY_SIZE));
     std::vector<char> reply(static_cast<size_t>(maxlen));
     std::string stream; // for the report
+    size_t sent = 0;
     for (size_t at = 2; at < size;) {
         const size_t n = std::min<size_t>(data[at] & 0x7F, size - at - 1);
         const std::string piece(reinterpret_cast<const char*>(data + at + 1), n);
         at += 1 + n;
-        if (line.queued.size() + n > 3000) break; // the pseudo-terminal's room
+        if (sent + n > 3000) break; // the pseudo-terminal's room
+        sent += n;
         stream += piece + "|";
-        line.queued += piece;
-        Send(piece, static_cast<int>(line.queued.size()));
+        line.Raw(piece);
+        Send(piece, static_cast<int>(n));
         for (int call = 0;; call++) {
             if (call > 1000) fuzz::Broken("the reader never runs out of lines");
-            std::string want;
-            const int expected = line.Read(&want);
+            const bool clean = line.clean;
             memset(reply.data(), 0x55, reply.size());
             const int result = ReadCom(kPort, reply.data(), maxlen, checksum);
+            const std::string got(reply.data(), strnlen(reply.data(), reply.size()));
             const std::string what = std::string(" (checksum ") + (checksum ? "on" : "off") +
                                      ", maxlen " + std::to_string(maxlen) + ", pieces " +
                                      fuzz::Escaped(stream) + ")";
-            if (result != expected)
-                fuzz::Broken(std::string("ReadCom answered ") + ResultName(result) + ", not " +
-                             ResultName(expected) + what);
-            if (result == COM_OK &&
-                std::string(reply.data(), strnlen(reply.data(), reply.size())) != want)
-                fuzz::Broken("the reply " + fuzz::Escaped(reply.data()) + " is not " +
-                             fuzz::Escaped(want) + what);
-            if (result != COM_OK && result != COM_CHECKSUM) break;
+            if (result == COM_INCOMPLETE) {
+                if (clean && line.given < line.Whole())
+                    fuzz::Broken("ReadCom held back the line " +
+                                 fuzz::Escaped(line.lines[line.given].bytes) + what);
+                break;
+            }
+            if (result == COM_DAMAGED) {
+                if (clean) fuzz::Broken("ReadCom answered COM_DAMAGED on a clean line" + what);
+                continue;
+            }
+            if (result != COM_OK && result != COM_CHECKSUM)
+                fuzz::Broken(std::string("ReadCom answered ") + ResultName(result) + what);
+            // The line given: on a clean stream the next; else the next of the
+            // stream that reads so, any before it passed over.
+            size_t i = line.given;
+            for (; i < line.Whole(); i++) {
+                const Stream::Line& l = line.lines[i];
+                std::string text;
+                if (l.reported || l.bytes.size() >= line.maxlen) continue;
+                if (Judge(l.bytes, checksum, &text) == result && (result != COM_OK || text == got))
+                    break;
+                if (clean) break;
+            }
+            if (i >= line.Whole() || (clean && i != line.given)) {
+                std::string want = "no line";
+                if (line.given < line.Whole()) {
+                    const Stream::Line& next = line.lines[line.given];
+                    std::string text;
+                    const int verdict = Judge(next.bytes, checksum, &text);
+                    want = std::string(ResultName(verdict)) + " " + fuzz::Escaped(text) +
+                           (next.reported ? " with a byte reported wrong" : "");
+                }
+                fuzz::Broken(std::string("ReadCom answered ") + ResultName(result) + " " +
+                             fuzz::Escaped(got) + ", no line of the stream reads so" +
+                             (clean ? " in turn" : "") + "; the next is " + want + what);
+            }
+            line.given = i + 1;
         }
     }
     hostsim::ForgetWarnings();

@@ -426,16 +426,18 @@ int ReadCom(int port, char* reply, int maxlen, int checksum) {
     int overlong = 0;
     int got = 0;
     // A whole line held already is answered first; what the port holds
-    // waits behind it.
+    // waits behind it. With none held, the accumulator holds only the start
+    // of a line, shorter than maxlen, so there is room behind it.
     const int lineHeld = memchr(accumulator, '\r', static_cast<size_t>(accumulated)) != nullptr;
-    if (status.cbInQue > 0 && !(lineHeld && accumulated >= maxlen)) {
+    if (status.cbInQue > 0 && !lineHeld) {
         // What the port holds now comes behind the accumulated bytes. A line
         // that grows longer than any reply is broken: its bytes are dropped
         // up to its end, so neither it nor its tail is taken for a reply.
         char incoming[COM_REPLY_SIZE];
-        int wanted = status.cbInQue < sizeof incoming ? static_cast<int>(status.cbInQue)
-                                                      : static_cast<int>(sizeof incoming);
-        if (lineHeld && wanted > maxlen - accumulated) wanted = maxlen - accumulated;
+        int lineStart = 0;
+        const int room = COM_REPLY_SIZE - accumulated;
+        const int wanted =
+            status.cbInQue < static_cast<DWORD>(room) ? static_cast<int>(status.cbInQue) : room;
         got = ComHandleRead(h, incoming, wanted);
         bytesHeard[port] += static_cast<unsigned long>(got);
         for (int i = 0; i < got; i++) {
@@ -444,16 +446,21 @@ int ReadCom(int port, char* reply, int maxlen, int checksum) {
                 if (incoming[i] == '\r') skipping[port] = 0;
                 continue;
             }
-            if (accumulated >= maxlen) {
-                // Longer than any reply: a broken line, never two.
+            if (incoming[i] != '\r' && accumulated - lineStart >= maxlen - 1) {
+                // Longer than any reply: a broken line, never two. The lines
+                // of this read before it came in one stream with it and go
+                // with it, as they do with a byte the port reported wrong.
+                // A byte reported wrong among those still queued stays
+                // counted: it may be in a line behind this one.
                 overlong = 1;
                 accumulated = 0;
+                lineStart = 0;
                 damagedBytes[port] = 0;
-                damagedAhead[port] = 0;
-                skipping[port] = incoming[i] != '\r';
+                skipping[port] = 1;
                 continue;
             }
             accumulator[accumulated++] = incoming[i];
+            if (incoming[i] == '\r') lineStart = accumulated;
         }
     }
     if (errors & kLineErrors) {

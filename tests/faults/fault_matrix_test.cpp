@@ -413,7 +413,7 @@ TEST_F(FaultMatrix, ADoubledReplyOnOnePortCostsTheOtherPortNoSample) {
 // COM1's own: the block on COM2 has every sample, and none of its requests
 // is asked twice; no reply of COM1 becomes a reading.
 TEST_F(FaultMatrix, ALineErrorOnOnePortLeavesTheOtherAlone) {
-    Setup({1, 2}, 1500, 0);
+    SetUpLine({1, 2}, 1500, 0);
     AddModule(1, 1, "6018");
     AddModule(2, 1, "6018");
     hostsim::Block* flagged = Block("Flagged", 1, 1, 0x3);

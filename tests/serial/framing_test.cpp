@@ -274,6 +274,33 @@ TEST_F(Framing, AByteReportedWrongBehindTheFirstReadIsNoData) {
     EXPECT_GE(damaged, 1);
 }
 
+// A byte reported wrong that waits in the port behind a line too long stays
+// reported: the reader has room for three bytes when the error comes, the
+// long line fills the next read, and the reading that holds the byte comes
+// in the read after that. It is no data.
+TEST_F(Framing, AByteReportedWrongQueuedBehindALineTooLongIsNoData) {
+    const std::string pieces[] = {
+        std::string(117, 'D'),
+        "D\rG" + std::string(119, 'H') + "\r>+02" + std::string("\377\000", 2) + "7.30", "\r"};
+    const int queued[] = {117, 117 + 131, 9};
+    const std::vector<int> wanted[] = {{COM_INCOMPLETE},
+                                       {COM_DAMAGED, COM_DAMAGED, COM_INCOMPLETE},
+                                       {COM_DAMAGED, COM_INCOMPLETE}};
+    for (int p = 0; p < 3; p++) {
+        SCOPED_TRACE(p);
+        ASSERT_TRUE(raw.Send(pieces[p]));
+        for (int i = 0; i < 3000 && ComPendingBytes(1) < queued[p]; i++)
+            usleep(1000);
+        ASSERT_EQ(queued[p], ComPendingBytes(1));
+        std::vector<int> results;
+        char reply[COM_REPLY_SIZE];
+        for (int i = 0; i < 10 && (results.empty() || results.back() != COM_INCOMPLETE); i++) {
+            results.push_back(ReadCom(1, reply, COM_REPLY_SIZE, 0));
+        }
+        EXPECT_EQ(wanted[p], results);
+    }
+}
+
 // The pause between writes, on the manual clock: the time that passes
 // between two writes is exactly the family's pause.
 struct PaceCase {
