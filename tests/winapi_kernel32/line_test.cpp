@@ -23,6 +23,7 @@ struct Write {
 struct FarEnd {
     std::vector<Write> writes;
     std::string read;
+    std::string refused;
 };
 
 void Written(void* user, int port, const unsigned char* bytes, unsigned count,
@@ -35,11 +36,15 @@ void Read(void* user, int, const unsigned char* bytes, unsigned count) {
     static_cast<FarEnd*>(user)->read.append(reinterpret_cast<const char*>(bytes), count);
 }
 
+void Refused(void* user, int, const unsigned char* bytes, unsigned count) {
+    static_cast<FarEnd*>(user)->refused.append(reinterpret_cast<const char*>(bytes), count);
+}
+
 class Line : public ::testing::Test {
   protected:
     void SetUp() override {
         WinapiUseManualClock(5000);
-        WinapiLineEnd end = {Written, Read, &far};
+        WinapiLineEnd end = {Written, Read, Refused, &far};
         ASSERT_EQ(1, WinapiLineAttach(3, &end));
     }
     void TearDown() override {
@@ -212,7 +217,7 @@ TEST_F(Line, ADeviceThatGoesTakesItsBytesAndItsHandleWithIt) {
     EXPECT_EQ(1u, far.writes.size());
 }
 
-TEST_F(Line, AFailingWriteReachesNothingAndIsCountedNowhere) {
+TEST_F(Line, ARefusedWriteReachesNothingAndIsCountedNowhere) {
     h = Open();
     ASSERT_NE(INVALID_HANDLE_VALUE, h);
     const unsigned long before = WinapiCommLinesWritten(3);
@@ -222,6 +227,7 @@ TEST_F(Line, AFailingWriteReachesNothingAndIsCountedNowhere) {
     EXPECT_FALSE(WriteFile(h, "#01\r", 4, &n, nullptr));
     EXPECT_EQ(static_cast<DWORD>(ERROR_WRITE_FAULT), GetLastError());
     EXPECT_EQ(0u, n);
+    EXPECT_EQ("#01\r", far.refused);
     ASSERT_EQ(1, WinapiLineFailWrites(3, 0));
     EXPECT_TRUE(WriteFile(h, "#01\r", 4, &n, nullptr));
     ASSERT_EQ(1u, far.writes.size());

@@ -54,6 +54,9 @@ typedef struct WinapiLineEnd {
                     unsigned long long startUs, unsigned baud, unsigned bitsPerChar);
     // The port's reader took these bytes (ReadFile). May be null.
     void (*read)(void* user, int port, const unsigned char* bytes, unsigned count);
+    // The port refused a write of these bytes (its device gone, writes
+    // failing): nothing of it went on the line. May be null.
+    void (*refused)(void* user, int port, const unsigned char* bytes, unsigned count);
     void* user;
 } WinapiLineEnd;
 // COMn (1..16) opens the in-process line from now on, whatever the port

@@ -154,15 +154,31 @@ BOOL lineWrite(int port, const void* buf, DWORD n, DWORD* done) {
     unsigned baud = 0, bits = 0;
     // The settings first: the port's lock is never taken under the line's.
     characterOf(port, &baud, &bits);
+    DWORD refusal = 0;
     {
         std::lock_guard<std::mutex> lock(lineLock());
         Line* l = lineOf(port);
-        if (!l || gone(*l)) {
+        if (!l) {
             setLastError(ERROR_GEN_FAILURE);
             return FALSE;
         }
-        if (l->failWrites) {
-            setLastError(ERROR_WRITE_FAULT);
+        end = l->end;
+        if (gone(*l))
+            refusal = ERROR_GEN_FAILURE;
+        else if (l->failWrites)
+            refusal = ERROR_WRITE_FAULT;
+    }
+    if (refusal) {
+        if (end.refused && n > 0)
+            end.refused(end.user, port, static_cast<const unsigned char*>(buf), n);
+        setLastError(refusal);
+        return FALSE;
+    }
+    {
+        std::lock_guard<std::mutex> lock(lineLock());
+        Line* l = lineOf(port);
+        if (!l) {
+            setLastError(ERROR_GEN_FAILURE);
             return FALSE;
         }
         const unsigned long long now = clockMicroseconds();

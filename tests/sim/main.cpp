@@ -1,0 +1,368 @@
+// simulate: the seeded simulation of whole experiments.
+//
+//   simulate run --seed S [--out DIR] [--plugin PATH] [--examples DIR] [--no-reference]
+//       runs one seed in this process and prints what it found; with --out it
+//       writes the worksheet, the scenario (its faults), the RS-232 monitor's
+//       log and the invariants broken into DIR
+//   simulate search [--seeds N] [--from S] [--jobs J] [--plugin PATH] [--examples DIR]
+//                   [--findings DIR] [--first] [--baseline PATH]
+//       runs N seeds from S (one process each, J at a time), prints each
+//       finding with the command that replays it and, at the end, the seeds
+//       run, the findings and how much faster than real time the simulation
+//       ran on one core; --first stops at the first finding; --baseline counts
+//       a seed where the plug-in at PATH breaks no invariant, and this one
+//       breaks one, those named in --ignore aside on both (a mutant against
+//       the shipped plug-in; by default "monitor refused,line error")
+// Answers 0 when every seed held, 1 when one did not, 2 for bad usage.
+#include "sim.h"
+
+#include <errno.h>
+#include <signal.h>
+#include <stdio.h>
+#include <stdlib.h>
+#include <string.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <time.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <map>
+#include <string>
+#include <vector>
+
+namespace {
+
+const char kUsage[] =
+    "usage: simulate run --seed S [--out DIR] [--plugin PATH] [--examples DIR] [--no-reference]\n"
+    "       simulate search [--seeds N] [--from S] [--jobs J] [--plugin PATH] [--examples DIR]\n"
+    "                       [--findings DIR] [--first] [--baseline PATH [--ignore NAMES]]\n";
+
+std::string Beside(const char* argv0, const char* name) {
+    std::string self = argv0;
+    char path[4096];
+    ssize_t n = readlink("/proc/self/exe", path, sizeof path - 1);
+    if (n > 0) {
+        path[n] = 0;
+        self = path;
+    }
+    size_t slash = self.rfind('/');
+    return (slash == std::string::npos ? std::string(".") : self.substr(0, slash)) + "/" + name;
+}
+
+double Seconds(const timeval& t) {
+    return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_usec) / 1e6;
+}
+
+int Run(const sim::Options& options, uint64_t seed) {
+    sim::Scenario scenario;
+    sim::RunRecord record;
+    std::vector<sim::Finding> findings;
+    int held = sim::RunSeed(seed, options, &scenario, &record, &findings);
+    printf("%s", scenario.Describe().c_str());
+    printf("blocks %d, started %d, deliveries %zu, exchanges %zu, warnings %zu, simulated %.3f s\n",
+           record.blocks, record.started, record.deliveries.size(), record.exchanges.size(),
+           record.warnings.size(), record.simulated);
+    for (const std::string& w : record.warnings)
+        printf("  warning %s\n", w.c_str());
+    for (const sim::Finding& f : findings)
+        printf("finding %s: %s\n", f.invariant.c_str(), f.detail.c_str());
+    if (held) printf("held\n");
+    return held ? 0 : 1;
+}
+
+struct Child {
+    uint64_t seed;
+    int pipe;
+    std::string output;
+    std::string errors; // its standard error, a file
+};
+
+// A seed in a process of its own: a crash or a sanitizer's report ends that
+// process alone, and each seed begins from nothing.
+int StartSeed(const sim::Options& options, uint64_t seed, const std::string& scratch, Child* c) {
+    int fds[2];
+    if (pipe(fds) != 0) return 0;
+    c->seed = seed;
+    static unsigned started = 0;
+    c->errors = scratch + "/stderr-" + std::to_string(seed) + "-" + std::to_string(++started);
+    fflush(stdout);
+    fflush(stderr);
+    pid_t pid = fork();
+    if (pid < 0) {
+        close(fds[0]);
+        close(fds[1]);
+        return 0;
+    }
+    if (pid == 0) {
+        close(fds[0]);
+        if (!freopen(c->errors.c_str(), "w", stderr)) _exit(3);
+        if (!freopen("/dev/null", "w", stdout)) _exit(3);
+        sim::Scenario scenario;
+        sim::RunRecord record;
+        std::vector<sim::Finding> findings;
+        const int held = sim::RunSeed(seed, options, &scenario, &record, &findings);
+        std::string text = "simulated " + std::to_string(record.simulated) + "\n";
+        for (const sim::Finding& f : findings)
+            text += "finding " + f.invariant + ": " + f.detail + "\n";
+        text += held ? "held\n" : "broken\n";
+        size_t off = 0;
+        while (off < text.size()) {
+            ssize_t w = write(fds[1], text.data() + off, text.size() - off);
+            if (w <= 0) break;
+            off += static_cast<size_t>(w);
+        }
+        close(fds[1]);
+        _exit(0);
+    }
+    close(fds[1]);
+    c->pipe = fds[0];
+    return static_cast<int>(pid);
+}
+
+// The findings of one seed, run in a process of its own and waited for.
+std::vector<std::string> FindingsOf(const sim::Options& options, uint64_t seed,
+                                    const std::string& scratch) {
+    Child c;
+    int pid = StartSeed(options, seed, scratch, &c);
+    std::vector<std::string> out;
+    if (pid <= 0) return out;
+    int status = 0;
+    waitpid(pid, &status, 0);
+    char buf[4096];
+    for (;;) {
+        ssize_t n = read(c.pipe, buf, sizeof buf);
+        if (n <= 0) break;
+        c.output.append(buf, static_cast<size_t>(n));
+    }
+    close(c.pipe);
+    unlink(c.errors.c_str());
+    size_t at = 0;
+    while (at < c.output.size()) {
+        size_t nl = c.output.find('\n', at);
+        if (nl == std::string::npos) nl = c.output.size();
+        const std::string l = c.output.substr(at, nl - at);
+        if (l.compare(0, 8, "finding ") == 0) out.push_back(l.substr(8));
+        at = nl + 1;
+    }
+    if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) out.push_back("crash");
+    return out;
+}
+
+// A finding of an invariant named in `ignore` (names between commas).
+bool Ignored(const std::string& finding, const std::string& ignore) {
+    const std::string name = finding.substr(0, finding.find(':'));
+    return ("," + ignore + ",").find("," + name + ",") != std::string::npos;
+}
+
+int Search(const sim::Options& options, uint64_t from, uint64_t seeds, int jobs,
+           const std::string& findingsDir, bool first, const std::string& baseline,
+           const std::string& ignore, const char* argv0) {
+    char scratchTemplate[] = "/tmp/telvio-search-XXXXXX";
+    const char* scratch = mkdtemp(scratchTemplate);
+    if (!scratch) return 2;
+    std::map<int, Child> running;
+    uint64_t next = from, done = 0, found = 0;
+    double simulated = 0.0, cpu = 0.0;
+    std::map<std::string, int> byInvariant;
+    struct timespec wallStart;
+    clock_gettime(CLOCK_MONOTONIC, &wallStart);
+    bool stop = false;
+    uint64_t lowest = 0; // the lowest seed with a finding
+    while ((!stop && next < from + seeds) || !running.empty()) {
+        while (!stop && next < from + seeds && static_cast<int>(running.size()) < jobs) {
+            Child c;
+            int pid = StartSeed(options, next, scratch, &c);
+            if (pid <= 0) {
+                fprintf(stderr, "simulate: cannot start a process for seed %llu\n",
+                        static_cast<unsigned long long>(next));
+                stop = true;
+                break;
+            }
+            running[pid] = c;
+            next++;
+        }
+        // A child writes its few lines once, at its end: the pipe holds them.
+        int status = 0;
+        struct rusage usage;
+        pid_t pid = wait4(-1, &status, 0, &usage);
+        if (pid < 0) {
+            if (errno == EINTR) continue;
+            break;
+        }
+        auto it = running.find(pid);
+        if (it == running.end()) continue;
+        Child c = it->second;
+        running.erase(it);
+        char buf[4096];
+        for (;;) {
+            ssize_t n = read(c.pipe, buf, sizeof buf);
+            if (n <= 0) break;
+            c.output.append(buf, static_cast<size_t>(n));
+        }
+        close(c.pipe);
+        done++;
+        cpu += Seconds(usage.ru_utime) + Seconds(usage.ru_stime);
+        double s = 0.0;
+        if (sscanf(c.output.c_str(), "simulated %lf", &s) == 1) simulated += s;
+        std::vector<std::string> lines;
+        size_t at = 0;
+        while (at < c.output.size()) {
+            size_t nl = c.output.find('\n', at);
+            if (nl == std::string::npos) nl = c.output.size();
+            lines.push_back(c.output.substr(at, nl - at));
+            at = nl + 1;
+        }
+        std::vector<std::string> broken;
+        for (const std::string& l : lines)
+            if (l.compare(0, 8, "finding ") == 0) broken.push_back(l.substr(8));
+        const bool ended = !lines.empty() && (lines.back() == "held" || lines.back() == "broken");
+        if (!ended || !WIFEXITED(status) || WEXITSTATUS(status) != 0) {
+            char why[96];
+            if (WIFSIGNALED(status))
+                snprintf(why, sizeof why, "crash: the run ended on signal %d", WTERMSIG(status));
+            else
+                snprintf(why, sizeof why, "crash: the run ended with exit code %d",
+                         WIFEXITED(status) ? WEXITSTATUS(status) : -1);
+            broken.push_back(why);
+        }
+        if (!broken.empty() && !baseline.empty()) {
+            // A mutant is found on a seed where the shipped plug-in holds
+            // every invariant but those of the faults known of it (`ignore`)
+            // and the mutant breaks another: a mutant that only moves the
+            // run on shows the shipped plug-in's known faults elsewhere.
+            std::vector<std::string> fresh;
+            for (const std::string& b : broken)
+                if (!Ignored(b, ignore)) fresh.push_back(b);
+            if (!fresh.empty()) {
+                sim::Options shipped = options;
+                shipped.plugin = baseline;
+                for (const std::string& b : FindingsOf(shipped, c.seed, scratch))
+                    if (!Ignored(b, ignore)) fresh.clear();
+            }
+            broken = fresh;
+        }
+        if (broken.empty()) {
+            unlink(c.errors.c_str());
+            continue;
+        }
+        if (!lowest || c.seed < lowest) lowest = c.seed;
+        found++;
+        const unsigned long long seed = static_cast<unsigned long long>(c.seed);
+        std::string dir = findingsDir + "/seed-" + std::to_string(seed);
+        printf("seed %llu:\n", seed);
+        for (const std::string& b : broken) {
+            printf("  %s\n", b.c_str());
+            byInvariant[b.substr(0, b.find(':'))]++;
+        }
+        std::string mk = "mkdir -p '" + dir + "' && mv '" + c.errors + "' '" + dir + "/stderr.txt'";
+        int rc = system(mk.c_str());
+        (void)rc;
+        printf("  replay: %s run --seed %llu --plugin %s --out %s\n", argv0, seed,
+               options.plugin.c_str(), dir.c_str());
+        if (first) stop = true;
+    }
+    struct timespec wallEnd;
+    clock_gettime(CLOCK_MONOTONIC, &wallEnd);
+    const double wall = static_cast<double>(wallEnd.tv_sec - wallStart.tv_sec) +
+                        static_cast<double>(wallEnd.tv_nsec - wallStart.tv_nsec) / 1e9;
+    std::string rm = std::string("rm -rf '") + scratch + "'";
+    int rc = system(rm.c_str());
+    (void)rc;
+    printf("seeds %llu from %llu: %llu held, %llu with findings",
+           static_cast<unsigned long long>(done), static_cast<unsigned long long>(from),
+           static_cast<unsigned long long>(done - found), static_cast<unsigned long long>(found));
+    for (const auto& b : byInvariant)
+        printf("%s %s %d", b.first == byInvariant.begin()->first ? " (" : ",", b.first.c_str(),
+               b.second);
+    printf("%s\n", byInvariant.empty() ? "" : ")");
+    printf("simulated %.0f s of experiments in %.0f s of processor time: %.1f times real time on "
+           "one core (%.0f s on %d processes)\n",
+           simulated, cpu, cpu > 0 ? simulated / cpu : 0.0, wall, jobs);
+    if (first && lowest)
+        printf("first finding at seed %llu, the %llu. seed of the search\n",
+               static_cast<unsigned long long>(lowest),
+               static_cast<unsigned long long>(lowest - from + 1));
+    return found ? 1 : 0;
+}
+
+int Number(const char* text, unsigned long long* out) {
+    char* end = nullptr;
+    errno = 0;
+    unsigned long long v = strtoull(text, &end, 10);
+    if (!end || *end || errno) return 0;
+    *out = v;
+    return 1;
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    if (argc < 2) {
+        fputs(kUsage, stderr);
+        return 2;
+    }
+    sim::Options options;
+    options.plugin = Beside(argv[0], "Telvio.so");
+    options.examples = TELVIO_EXAMPLES;
+    const std::string command = argv[1];
+    unsigned long long seed = 0, seeds = 100, from = 1, jobs = 0;
+    bool haveSeed = false, first = false;
+    std::string baseline, ignore = "monitor refused,line error";
+    std::string findings = "build/simulate";
+    for (int i = 2; i < argc; i++) {
+        const std::string a = argv[i];
+        const bool more = i + 1 < argc;
+        if (a == "--seed" && more && Number(argv[i + 1], &seed)) {
+            haveSeed = true;
+            i++;
+        } else if (a == "--seeds" && more && Number(argv[i + 1], &seeds)) {
+            i++;
+        } else if (a == "--from" && more && Number(argv[i + 1], &from)) {
+            i++;
+        } else if (a == "--jobs" && more && Number(argv[i + 1], &jobs)) {
+            i++;
+        } else if (a == "--plugin" && more) {
+            options.plugin = argv[++i];
+        } else if (a == "--examples" && more) {
+            options.examples = argv[++i];
+        } else if (a == "--out" && more) {
+            options.out = argv[++i];
+        } else if (a == "--findings" && more) {
+            findings = argv[++i];
+        } else if (a == "--no-reference") {
+            options.reference = false;
+        } else if (a == "--first") {
+            first = true;
+        } else if (a == "--baseline" && more) {
+            baseline = argv[++i];
+        } else if (a == "--ignore" && more) {
+            ignore = argv[++i];
+        } else {
+            fprintf(stderr, "simulate: unknown argument \"%s\"\n%s", a.c_str(), kUsage);
+            return 2;
+        }
+    }
+    if (command == "run") {
+        if (!haveSeed) {
+            fputs(kUsage, stderr);
+            return 2;
+        }
+        return Run(options, seed);
+    }
+    if (command == "search") {
+        if (jobs == 0) {
+            long n = sysconf(_SC_NPROCESSORS_ONLN);
+            jobs = n > 0 ? static_cast<unsigned long long>(n) : 1;
+        }
+        signal(SIGPIPE, SIG_IGN);
+        // Every family's classes once, before the seeds' processes fork.
+        for (const char* family :
+             {"Telvio.so", "Ndxx.so", "Xx01.so", "Xx03.so", "Xx04.so", "Xx05.so", "Xx06.so"})
+            sim::LearnClasses(options, family);
+        return Search(options, from, seeds, static_cast<int>(jobs), findings, first, baseline,
+                      ignore, argv[0]);
+    }
+    fputs(kUsage, stderr);
+    return 2;
+}
