@@ -112,6 +112,38 @@ std::string ModuleKey(int port, int address) {
 
 // --- the starts ---
 
+// What disturbed the starts, counted: each ask whose reply a fault shaped or
+// did not let reach the port whole, each line of another talker; a late
+// reply, a copy and a stray count twice (they also land on another ask), and
+// so does a write a fault of the line hit (a module keeps what it heard of a
+// line without its carriage return, and the next command joins it). A fault that takes the port or
+// a module away for a while counts as many as can be.
+int StartDisturbances(const Scenario& s, const RunRecord& r) {
+    const unsigned long long end = r.startsEndedUs;
+    for (const FaultEvent& f : s.faults) {
+        if (f.run) continue;
+        const unsigned long long from = r.originUs + static_cast<unsigned long long>(f.at * 1e6);
+        if (from > end) continue;
+        if (f.kind == Fault::PortLost || f.kind == Fault::WritesFail || f.kind == Fault::Silent ||
+            f.kind == Fault::Restart)
+            return 1000;
+    }
+    int n = 0;
+    for (const Exchange& e : r.exchanges) {
+        if (e.at > end) continue;
+        if (e.fault == "late" || e.fault == "double" || e.fault == "stray")
+            n += 2;
+        else if (!e.fault.empty())
+            n++;
+        else if (e.lines > 0 && !e.intact)
+            n++;
+    }
+    for (unsigned long long t : r.requestHits)
+        n += t <= end ? 2 : 0;
+    for (unsigned long long t : r.talks)
+        n += t <= end;
+    return n;
+}
 void CheckStarts(const Scenario& s, const RunRecord& r,
                  const std::map<std::string, std::string>* reference,
                  std::vector<Finding>* findings) {
@@ -128,22 +160,17 @@ void CheckStarts(const Scenario& s, const RunRecord& r,
                     : std::string(
                           "a block stopped the experiment during the starts and said nothing"));
     }
-    if (!reference) return;
-    // A start on a line no fault reached goes on as the clean one did.
+    if (!reference) return; // A start that one disturbance at most reached goes on, as the clean
+    // one did: each query is asked again once.
     if (stopped) {
-        bool disturbed = false;
-        for (const FaultEvent& f : s.faults) {
-            const double from = f.run ? 1e9 : f.at;
-            const double startsEnd =
-                (static_cast<double>(r.startsEndedUs) - static_cast<double>(r.originUs)) / 1e6;
-            if (from <= startsEnd) disturbed = true;
-        }
-        if (!disturbed)
+        const int disturbances = StartDisturbances(s, r);
+        if (disturbances <= 1)
             Add(findings, "start",
-                Format("the start of block \"%s\" stopped on a line no fault reached; on the clean "
-                       "line it went on",
+                Format("the start of block \"%s\" stopped, %s; on the clean line it went on",
                        r.failedBlock >= 0 ? r.blockNames[static_cast<size_t>(r.failedBlock)].c_str()
-                                          : "?"));
+                                          : "?",
+                       disturbances ? "one reply of the starts disturbed"
+                                    : "no reply of the starts disturbed"));
     }
     // What each module holds once its blocks started.
     const std::map<std::string, std::string>* held = &r.settings;

@@ -52,6 +52,7 @@ std::string FaultEvent::Describe() const {
         out += text;
     }
     if (every > 1) out += " every " + std::to_string(every);
+    if (times > 0) out += " " + std::to_string(times) + " replies";
     if (delayMs) out += " delay " + std::to_string(delayMs) + " ms";
     if (replyDelayMs) out += " reply delay " + std::to_string(replyDelayMs) + " ms";
     if (!match.empty()) out += " match \"" + match + "\"";
@@ -172,7 +173,10 @@ void MakeFaults(Scenario* s, const std::vector<ModulePlan>& modules) {
         case Fault::Stray:
             f.address = m.address;
             f.every = rng.Chance(0.4) ? 1 : static_cast<int>(rng.Range(2, 6));
-            f.match = kMatches[rng.Below(sizeof kMatches / sizeof kMatches[0])];
+            f.match = kMatches[rng.Below(sizeof kMatches /
+                                         sizeof kMatches[0])]; // In a start, often one reply alone:
+                                                               // what the start's repeat is for.
+            if (!f.run && rng.Chance(0.5)) f.times = 1;
             if (f.kind == Fault::Copy) f.delayMs = static_cast<int>(rng.Range(0, 25));
             if (f.kind == Fault::Stray) {
                 f.delayMs = static_cast<int>(rng.Range(0, 6));
@@ -188,6 +192,7 @@ void MakeFaults(Scenario* s, const std::vector<ModulePlan>& modules) {
             // answering and its late lines fall among the others' replies.
             const int e = static_cast<int>(rng.Below(10));
             f.every = e < 2 ? 1 : e < 5 ? 2 : e < 7 ? 3 : static_cast<int>(rng.Range(4, 8));
+            if (!f.run && rng.Chance(0.5)) f.times = 1;
             f.match =
                 rng.Chance(0.5) ? "#" : kMatches[rng.Below(sizeof kMatches / sizeof kMatches[0])];
             length = 0.5 + rng.Uniform() * 6.0;

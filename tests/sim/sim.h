@@ -78,6 +78,7 @@ struct FaultEvent {
     int toModule = 0;   // line faults: the direction the bytes go
     double density = 0; // line faults: the share of the bytes hit
     int every = 1;      // module faults: every so many replies
+    int times = 0;      // module faults: this many replies, 0 every one in its time
     int delayMs = 0;    // late, copy, stray: how late
     int replyDelayMs = 0;
     std::string match; // module faults: only replies to commands that begin so
@@ -199,10 +200,12 @@ struct RunRecord {
     // before each block's start (what the blocks before it left).
     std::map<std::string, std::string> settings;
     std::vector<std::map<std::string, std::string>> settingsBefore;
-    unsigned long long startsEndedUs = 0; // the clock when the starts ended
-    std::vector<double> stalls;           // experiment seconds: begin, end, begin, end, ...
-    std::vector<std::string> startAsks;   // per start query: what came (for the start's rule)
-    double simulated = 0.0;               // seconds of the clock the run took
+    unsigned long long startsEndedUs = 0;        // the clock when the starts ended
+    std::vector<double> stalls;                  // experiment seconds: begin, end, begin, end, ...
+    std::vector<unsigned long long> requestHits; // writes a fault of the line hit, when
+    std::vector<unsigned long long> talks;       // lines of another talker, when
+    std::vector<std::string> startAsks; // per start query: what came (for the start's rule)
+    double simulated = 0.0;             // seconds of the clock the run took
 };
 
 // An invariant broken.

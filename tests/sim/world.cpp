@@ -15,13 +15,6 @@ namespace sim {
 
 namespace {
 
-World* g_world = nullptr;
-
-// The moment character `i` (from 0) of a line begun at `start` is whole.
-unsigned long long CharacterAt(unsigned long long start, unsigned i, unsigned baud, unsigned bits) {
-    return start + static_cast<unsigned long long>(i + 1) * bits * 1000000ull / baud;
-}
-
 // 1 for the bytes of printable text; a byte a silent change puts in its place
 // is none of them, so no reply form can take it for another character.
 bool Printable(unsigned char c) {
@@ -81,81 +74,55 @@ World::World(const Scenario& scenario, RunRecord* record, bool withFaults)
     : scenario_(scenario), record_(record), withFaults_(withFaults) {}
 
 World::~World() {
-    WinapiOnClockAdvance(nullptr, nullptr);
-    WinapiLineDetachAll();
-    if (g_world == this) g_world = nullptr;
-    for (auto& p : ports_)
-        p.second.bus->Close();
+    lines_.Detach();
 }
 
 modsim::Bus* World::BusOf(int port) {
-    auto it = ports_.find(port);
-    return it == ports_.end() ? nullptr : it->second.bus.get();
-}
-
-void World::Schedule(unsigned long long at, std::function<void()> act) {
-    events_.push(Event{at, order_++, std::move(act)});
-}
-
-void World::RunDue() {
-    if (running_) return;
-    running_ = true;
-    const unsigned long long now = WinapiClockMicroseconds();
-    while (!events_.empty() && events_.top().at <= now) {
-        Event e = events_.top();
-        events_.pop();
-        e.act();
-    }
-    running_ = false;
-}
-
-void World::ClockThunk(void* user) {
-    static_cast<World*>(user)->RunDue();
-}
-
-void World::WrittenThunk(void* user, int port, const unsigned char* bytes, unsigned count,
-                         unsigned long long start, unsigned baud, unsigned bits) {
-    static_cast<World*>(user)->Written(port, bytes, count, start, baud, bits);
-}
-
-void World::ReadThunk(void* user, int port, const unsigned char* bytes, unsigned count) {
-    static_cast<World*>(user)->Read(port, bytes, count);
-}
-
-void World::RefusedThunk(void* user, int port, const unsigned char* bytes, unsigned count) {
-    RunRecord* r = static_cast<World*>(user)->record_;
-    r->linesRefused[port].append(reinterpret_cast<const char*>(bytes), count);
-    // In the order of the writes, marked, so the monitor's lines can be
-    // matched with what the port took and refused.
-    r->linesTried[port].append(reinterpret_cast<const char*>(bytes), count);
+    return lines_.Bus(port);
 }
 
 int World::Build(const std::vector<ModulePlan>& modules, std::string* error) {
-    g_world = this;
     record_->originUs = WinapiClockMicroseconds();
+    lines_.filter = [this](int port, int toModule, unsigned long long at, unsigned char byte,
+                           unsigned char* out) { return Hit(port, toModule, at, byte, out); };
+    lines_.onWritten = [this](int port, const std::string& bytes, unsigned long long start,
+                              bool hit) {
+        record_->linesWritten[port] += bytes;
+        record_->linesTried[port] += bytes;
+        if (hit) record_->requestHits.push_back(start);
+    };
+    lines_.onRead = [this](int port, const unsigned char* bytes, unsigned count) {
+        record_->bytesRead[port].append(reinterpret_cast<const char*>(bytes), count);
+    };
+    lines_.onRefused = [this](int port, const unsigned char* bytes, unsigned count) {
+        record_->linesRefused[port].append(reinterpret_cast<const char*>(bytes), count);
+        // In the order of the writes, so the monitor's lines can be matched
+        // with what the port took and refused.
+        record_->linesTried[port].append(reinterpret_cast<const char*>(bytes), count);
+    };
+    lines_.onSent = [this](int port, const std::string&, const std::string& received, int whole,
+                           long long heard, bool hit, bool reported) {
+        if (heard < 0 || whole) return; // another talker's, or a stray ahead of the reply
+        Exchange& e = ExchangeOf(port, heard);
+        if (e.lines++ == 0) e.received = received;
+        if (!hit) e.intact = 1;
+        if (reported) e.reported = 1;
+    };
     for (const PortPlan& plan : scenario_.ports) {
-        Port& p = ports_[plan.port];
-        p.number = plan.port;
-        p.bus.reset(new modsim::Bus);
-        p.baud = static_cast<unsigned>(BaudOfIndex(plan.baudIndex));
-        p.bits = static_cast<unsigned>(1 + plan.dataBits + (plan.parity ? 1 : 0) + plan.stopBits);
-        p.bus->SetClock([]() { return static_cast<long long>(WinapiClockMicroseconds()); });
-        p.bus->SetBaud(static_cast<int>(p.baud), static_cast<int>(p.bits));
-        Port* port = &p;
-        p.bus->OpenLine(
-            [this, port](const std::string& bytes, long long start, long long length, int whole,
-                         long long heard) { Sent(*port, bytes, start, length, whole, heard); });
-        const int number = plan.port;
-        p.bus->SetAnswerHook([this, number](modsim::Module& m, const modsim::Command& c) {
-            answeringPort_ = number;
-            Answering(m, c);
-        });
-        p.bus->SetTrace([this, number](const modsim::LogEntry& e) { Heard(number, e); });
-        WinapiLineEnd end = {WrittenThunk, ReadThunk, RefusedThunk, this};
-        if (!WinapiLineAttach(plan.port, &end)) {
+        const unsigned bits =
+            static_cast<unsigned>(1 + plan.dataBits + (plan.parity ? 1 : 0) + plan.stopBits);
+        modsim::Bus* bus =
+            lines_.Attach(plan.port, static_cast<unsigned>(BaudOfIndex(plan.baudIndex)), bits);
+        if (!bus) {
             *error = "COM" + std::to_string(plan.port) + ": no line";
             return 0;
         }
+        const int number = plan.port;
+        bus->SetAnswerHook([this, number](modsim::Module& m, const modsim::Command& c) {
+            answeringPort_ = number;
+            Answering(m, c);
+        });
+        bus->SetTrace([this, number](const modsim::LogEntry& e) { Heard(number, e); });
     }
     for (const ModulePlan& m : modules) {
         modsim::Bus* bus = BusOf(m.port);
@@ -172,7 +139,6 @@ int World::Build(const std::vector<ModulePlan>& modules, std::string* error) {
         });
         checksums_[m.port * 256 + m.address] = m.checksum;
     }
-    WinapiOnClockAdvance(ClockThunk, this);
     if (withFaults_)
         for (const FaultEvent& f : scenario_.faults)
             if (!f.run) Arm(f, record_->originUs);
@@ -195,7 +161,7 @@ void World::Arm(const FaultEvent& f, unsigned long long base) {
     const double fromS = static_cast<double>(from - record_->originUs) / 1e6;
     const double untilS = static_cast<double>(until - record_->originUs) / 1e6;
     modsim::Fault m;
-    m.times = modsim::kAlways;
+    m.times = f.times > 0 ? f.times : modsim::kAlways;
     m.fromS = fromS > 0 ? fromS : 1e-6;
     m.untilS = untilS;
     m.every = f.every;
@@ -231,21 +197,23 @@ void World::Arm(const FaultEvent& f, unsigned long long base) {
         break;
     case Fault::Talker: {
         const std::string bytes = f.bytes;
-        Schedule(from, [bus, bytes]() {
+        RunRecord* record = record_;
+        lines_.Schedule(from, [bus, bytes, record]() {
+            record->talks.push_back(WinapiClockMicroseconds());
             bus->Talk(bytes, static_cast<long long>(WinapiClockMicroseconds()));
         });
         return;
     }
     case Fault::PortLost: {
         const int port = f.port;
-        Schedule(from, [port]() { WinapiLineSetPresent(port, 0); });
-        Schedule(until, [port]() { WinapiLineSetPresent(port, 1); });
+        lines_.Schedule(from, [port]() { WinapiLineSetPresent(port, 0); });
+        lines_.Schedule(until, [port]() { WinapiLineSetPresent(port, 1); });
         return;
     }
     case Fault::WritesFail: {
         const int port = f.port;
-        Schedule(from, [port]() { WinapiLineFailWrites(port, 1); });
-        Schedule(until, [port]() { WinapiLineFailWrites(port, 0); });
+        lines_.Schedule(from, [port]() { WinapiLineFailWrites(port, 1); });
+        lines_.Schedule(until, [port]() { WinapiLineFailWrites(port, 0); });
         return;
     }
     case Fault::HostStall: stalls_.push_back({from, until - from}); return;
@@ -254,7 +222,7 @@ void World::Arm(const FaultEvent& f, unsigned long long base) {
         // Back from its restart its outputs and counters start from nothing;
         // what it keeps in its memory (its settings) it keeps.
         const int address = f.address;
-        Schedule(until, [bus, address]() {
+        lines_.Schedule(until, [bus, address]() {
             bus->EditModule(address, [](modsim::Module& module) {
                 for (double& o : module.outputs)
                     o = 0.0;
@@ -292,68 +260,6 @@ int World::Hit(int port, int toModule, unsigned long long at, unsigned char byte
         return f.kind == Fault::ChangedChars ? 2 : 3;
     }
     return 0;
-}
-
-void World::Written(int port, const unsigned char* bytes, unsigned count, unsigned long long start,
-                    unsigned baud, unsigned bits) {
-    auto it = ports_.find(port);
-    if (it == ports_.end()) return;
-    Port& p = it->second;
-    record_->linesWritten[port].append(reinterpret_cast<const char*>(bytes), count);
-    record_->linesTried[port].append(reinterpret_cast<const char*>(bytes), count);
-    if (baud != p.baud || bits != p.bits) {
-        p.baud = baud;
-        p.bits = bits;
-        p.bus->SetBaud(static_cast<int>(baud), static_cast<int>(bits));
-    }
-    std::string heard;
-    std::vector<long long> at;
-    for (unsigned i = 0; i < count; i++) {
-        const unsigned long long when = CharacterAt(start, i, baud, bits);
-        unsigned char c;
-        if (Hit(port, 1, when, bytes[i], &c) == 1) continue;
-        heard += static_cast<char>(c);
-        at.push_back(static_cast<long long>(when));
-    }
-    if (heard.empty()) return;
-    modsim::Bus* bus = p.bus.get();
-    // The module takes the bytes at their moments, all handed over once the
-    // last is in.
-    Schedule(static_cast<unsigned long long>(at.back()), [this, bus, heard, at]() {
-        for (size_t i = 0; i < heard.size(); i++) {
-            receivingAt_ = static_cast<unsigned long long>(at[i]);
-            bus->Receive(&heard[i], &at[i], 1);
-        }
-    });
-}
-
-void World::Read(int port, const unsigned char* bytes, unsigned count) {
-    record_->bytesRead[port].append(reinterpret_cast<const char*>(bytes), count);
-}
-
-void World::Sent(Port& port, const std::string& bytes, long long start, long long length, int whole,
-                 long long heard) {
-    bool hit = false, reported = false;
-    std::string received;
-    for (size_t i = 0; i < bytes.size(); i++) {
-        const unsigned long long at =
-            whole ? static_cast<unsigned long long>(start + length)
-                  : CharacterAt(static_cast<unsigned long long>(start), static_cast<unsigned>(i),
-                                port.baud, port.bits);
-        unsigned char c;
-        const int how = Hit(port.number, 0, at, static_cast<unsigned char>(bytes[i]), &c);
-        if (how) hit = true;
-        if (how == 3) reported = true;
-        if (how == 1) continue;
-        received += static_cast<char>(c);
-        if (!WinapiLinePut(port.number, c, at, how == 3 ? CE_FRAME : 0)) hit = true;
-    }
-    if (heard < 0) return;
-    Exchange& e = ExchangeOf(port.number, heard);
-    if (whole) return; // a stray line ahead of the reply
-    if (e.lines++ == 0) e.received = received;
-    if (!hit) e.intact = 1;
-    if (reported) e.reported = 1;
 }
 
 Exchange& World::ExchangeOf(int port, long long heard) {
@@ -404,10 +310,10 @@ void World::Answering(modsim::Module& m, const modsim::Command&) {
 
 void World::Heard(int port, const modsim::LogEntry& entry) {
     // The trace comes once the line counts as heard.
-    Exchange& e = ExchangeOf(port, static_cast<long long>(ports_[port].bus->Heard()) - 1);
+    Exchange& e = ExchangeOf(port, static_cast<long long>(BusOf(port)->Heard()) - 1);
     e.address = entry.address;
-    e.at = receivingAt_;
-    NoteWrite(port, entry.address, receivingAt_);
+    e.at = lines_.ReceivingAt();
+    NoteWrite(port, entry.address, lines_.ReceivingAt());
     e.request = entry.line;
     e.reply = entry.reply;
     e.fault = entry.fault;
