@@ -4,15 +4,21 @@
 //       runs one seed in this process and prints what it found; with --out it
 //       writes the worksheet, the scenario (its faults), the RS-232 monitor's
 //       log and the invariants broken into DIR
+//   simulate twice [--seeds N] [--from S] [--plugin PATH] [--examples DIR]
+//       runs each of N seeds from S twice, each run in a process of its own,
+//       and compares their monitor logs and traces byte for byte
 //   simulate search [--seeds N] [--from S] [--jobs J] [--plugin PATH] [--examples DIR]
-//                   [--findings DIR] [--first] [--baseline PATH]
+//                   [--findings DIR] [--first] [--baseline PATH [--ignore NAMES]]
+//                   [--known FILE] [--write-known FILE]
 //       runs N seeds from S (one process each, J at a time), prints each
 //       finding with the command that replays it and, at the end, the seeds
 //       run, the findings and how much faster than real time the simulation
 //       ran on one core; --first stops at the first finding; --baseline counts
 //       a seed where the plug-in at PATH breaks no invariant, and this one
 //       breaks one, those named in --ignore aside on both (a mutant against
-//       the shipped plug-in; by default "monitor refused,line error")
+//       the shipped plug-in; by default "monitor refused,line error"); --known
+//       does not count a seed's findings of the invariants a line "SEED NAME"
+//       of FILE names; --write-known writes such lines for every finding
 // Answers 0 when every seed held, 1 when one did not, 2 for bad usage.
 #include "sim.h"
 
@@ -27,7 +33,9 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <fstream>
 #include <map>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -35,8 +43,10 @@ namespace {
 
 const char kUsage[] =
     "usage: simulate run --seed S [--out DIR] [--plugin PATH] [--examples DIR] [--no-reference]\n"
+    "       simulate twice [--seeds N] [--from S] [--plugin PATH] [--examples DIR]\n"
     "       simulate search [--seeds N] [--from S] [--jobs J] [--plugin PATH] [--examples DIR]\n"
-    "                       [--findings DIR] [--first] [--baseline PATH [--ignore NAMES]]\n";
+    "                       [--findings DIR] [--first] [--baseline PATH [--ignore NAMES]]\n"
+    "                       [--known FILE] [--write-known FILE]\n";
 
 std::string Beside(const char* argv0, const char* name) {
     std::string self = argv0;
@@ -155,9 +165,49 @@ bool Ignored(const std::string& finding, const std::string& ignore) {
     return ("," + ignore + ",").find("," + name + ",") != std::string::npos;
 }
 
-int Search(const sim::Options& options, uint64_t from, uint64_t seeds, int jobs,
-           const std::string& findingsDir, bool first, const std::string& baseline,
-           const std::string& ignore, const char* argv0) {
+// What a search runs and how it judges.
+struct Plan {
+    uint64_t from = 1, seeds = 100;
+    int jobs = 1;
+    std::string findings = "build/simulate"; // where a finding's files go
+    bool first = false;                      // stop at the first finding
+    std::string baseline, ignore;            // a mutant's search (--baseline)
+    // Findings known on a seed, by invariant: not counted (--known).
+    std::map<uint64_t, std::vector<std::string>> known;
+    std::string writeKnown; // where every finding's seed and invariant go
+};
+
+// The invariant a finding line names.
+std::string InvariantOf(const std::string& finding) {
+    return finding.substr(0, finding.find(':'));
+}
+
+int ReadKnown(const std::string& path, std::map<uint64_t, std::vector<std::string>>* out) {
+    FILE* f = fopen(path.c_str(), "r");
+    if (!f) return 0;
+    char line[256];
+    while (fgets(line, sizeof line, f)) {
+        unsigned long long seed = 0;
+        int at = 0;
+        if (line[0] == '#' || sscanf(line, "%llu %n", &seed, &at) != 1) continue;
+        std::string name = line + at;
+        while (!name.empty() && (name.back() == '\n' || name.back() == ' '))
+            name.pop_back();
+        (*out)[seed].push_back(name);
+    }
+    fclose(f);
+    return 1;
+}
+
+int Search(const sim::Options& options, const Plan& plan, const char* argv0) {
+    const uint64_t from = plan.from, seeds = plan.seeds;
+    const int jobs = plan.jobs;
+    const std::string& findingsDir = plan.findings;
+    const bool first = plan.first;
+    const std::string& baseline = plan.baseline;
+    const std::string& ignore = plan.ignore;
+    uint64_t knownSeeds = 0;
+    std::vector<std::pair<uint64_t, std::string>> every; // each finding's seed and invariant
     char scratchTemplate[] = "/tmp/telvio-search-XXXXXX";
     const char* scratch = mkdtemp(scratchTemplate);
     if (!scratch) return 2;
@@ -242,6 +292,18 @@ int Search(const sim::Options& options, uint64_t from, uint64_t seeds, int jobs,
             }
             broken = fresh;
         }
+        for (const std::string& b : broken)
+            every.push_back({c.seed, InvariantOf(b)});
+        auto known = plan.known.find(c.seed);
+        if (known != plan.known.end() && !broken.empty()) {
+            std::vector<std::string> unknown;
+            for (const std::string& b : broken)
+                if (std::find(known->second.begin(), known->second.end(), InvariantOf(b)) ==
+                    known->second.end())
+                    unknown.push_back(b);
+            if (unknown.empty()) knownSeeds++;
+            broken = unknown;
+        }
         if (broken.empty()) {
             unlink(c.errors.c_str());
             continue;
@@ -271,11 +333,25 @@ int Search(const sim::Options& options, uint64_t from, uint64_t seeds, int jobs,
     (void)rc;
     printf("seeds %llu from %llu: %llu held, %llu with findings",
            static_cast<unsigned long long>(done), static_cast<unsigned long long>(from),
-           static_cast<unsigned long long>(done - found), static_cast<unsigned long long>(found));
+           static_cast<unsigned long long>(done - found - knownSeeds),
+           static_cast<unsigned long long>(found));
     for (const auto& b : byInvariant)
         printf("%s %s %d", b.first == byInvariant.begin()->first ? " (" : ",", b.first.c_str(),
                b.second);
-    printf("%s\n", byInvariant.empty() ? "" : ")");
+    printf("%s", byInvariant.empty() ? "" : ")");
+    if (!plan.known.empty())
+        printf(", %llu with the findings known of them",
+               static_cast<unsigned long long>(knownSeeds));
+    printf("\n");
+    if (!plan.writeKnown.empty()) {
+        std::sort(every.begin(), every.end());
+        every.erase(std::unique(every.begin(), every.end()), every.end());
+        if (FILE* f = fopen(plan.writeKnown.c_str(), "w")) {
+            for (const auto& e : every)
+                fprintf(f, "%llu %s\n", static_cast<unsigned long long>(e.first), e.second.c_str());
+            fclose(f);
+        }
+    }
     printf("simulated %.0f s of experiments in %.0f s of processor time: %.1f times real time on "
            "one core (%.0f s on %d processes)\n",
            simulated, cpu, cpu > 0 ? simulated / cpu : 0.0, wall, jobs);
@@ -295,6 +371,45 @@ int Number(const char* text, unsigned long long* out) {
     return 1;
 }
 
+// Two runs of each seed, each in a process of its own: their monitor logs
+// and traces are the same, byte for byte. 0 when they are.
+int Twice(const sim::Options& options, uint64_t from, uint64_t seeds) {
+    char scratchTemplate[] = "/tmp/telvio-twice-XXXXXX";
+    const char* scratch = mkdtemp(scratchTemplate);
+    if (!scratch) return 2;
+    int differ = 0;
+    for (uint64_t seed = from; seed < from + seeds; seed++) {
+        std::string texts[2][2];
+        for (int run = 0; run < 2; run++) {
+            sim::Options o = options;
+            o.out = std::string(scratch) + "/" + std::to_string(seed) + "-" + std::to_string(run);
+            FindingsOf(o, seed, scratch);
+            const char* files[2] = {"/monitor.log", "/trace.txt"};
+            for (int f = 0; f < 2; f++) {
+                std::ifstream in(o.out + files[f], std::ios::binary);
+                std::stringstream text;
+                text << in.rdbuf();
+                texts[run][f] = text.str();
+            }
+        }
+        const unsigned long long s = static_cast<unsigned long long>(seed);
+        if (texts[0][0].empty()) {
+            printf("seed %llu: no monitor log\n", s);
+            differ++;
+        } else if (texts[0][0] != texts[1][0] || texts[0][1] != texts[1][1]) {
+            printf("seed %llu: the two runs differ (%s)\n", s,
+                   texts[0][0] != texts[1][0] ? "monitor log" : "trace");
+            differ++;
+        } else {
+            printf("seed %llu: the same monitor log, %zu bytes, twice\n", s, texts[0][0].size());
+        }
+    }
+    std::string rm = std::string("rm -rf '") + scratch + "'";
+    int rc = system(rm.c_str());
+    (void)rc;
+    return differ ? 1 : 0;
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
@@ -307,9 +422,9 @@ int main(int argc, char** argv) {
     options.examples = TELVIO_EXAMPLES;
     const std::string command = argv[1];
     unsigned long long seed = 0, seeds = 100, from = 1, jobs = 0;
-    bool haveSeed = false, first = false;
-    std::string baseline, ignore = "monitor refused,line error";
-    std::string findings = "build/simulate";
+    bool haveSeed = false;
+    Plan plan;
+    plan.ignore = "monitor refused,line error";
     for (int i = 2; i < argc; i++) {
         const std::string a = argv[i];
         const bool more = i + 1 < argc;
@@ -329,20 +444,28 @@ int main(int argc, char** argv) {
         } else if (a == "--out" && more) {
             options.out = argv[++i];
         } else if (a == "--findings" && more) {
-            findings = argv[++i];
+            plan.findings = argv[++i];
         } else if (a == "--no-reference") {
             options.reference = false;
         } else if (a == "--first") {
-            first = true;
+            plan.first = true;
         } else if (a == "--baseline" && more) {
-            baseline = argv[++i];
+            plan.baseline = argv[++i];
         } else if (a == "--ignore" && more) {
-            ignore = argv[++i];
+            plan.ignore = argv[++i];
+        } else if (a == "--known" && more) {
+            if (!ReadKnown(argv[++i], &plan.known)) {
+                fprintf(stderr, "simulate: cannot read %s\n", argv[i]);
+                return 2;
+            }
+        } else if (a == "--write-known" && more) {
+            plan.writeKnown = argv[++i];
         } else {
             fprintf(stderr, "simulate: unknown argument \"%s\"\n%s", a.c_str(), kUsage);
             return 2;
         }
     }
+    signal(SIGPIPE, SIG_IGN);
     if (command == "run") {
         if (!haveSeed) {
             fputs(kUsage, stderr);
@@ -350,18 +473,20 @@ int main(int argc, char** argv) {
         }
         return Run(options, seed);
     }
+    if (command == "twice") return Twice(options, from, seeds);
     if (command == "search") {
         if (jobs == 0) {
             long n = sysconf(_SC_NPROCESSORS_ONLN);
             jobs = n > 0 ? static_cast<unsigned long long>(n) : 1;
         }
-        signal(SIGPIPE, SIG_IGN);
         // Every family's classes once, before the seeds' processes fork.
         for (const char* family :
              {"Telvio.so", "Ndxx.so", "Xx01.so", "Xx03.so", "Xx04.so", "Xx05.so", "Xx06.so"})
             sim::LearnClasses(options, family);
-        return Search(options, from, seeds, static_cast<int>(jobs), findings, first, baseline,
-                      ignore, argv[0]);
+        plan.from = from;
+        plan.seeds = seeds;
+        plan.jobs = static_cast<int>(jobs);
+        return Search(options, plan, argv[0]);
     }
     fputs(kUsage, stderr);
     return 2;
