@@ -22,14 +22,16 @@
 // each exchange's characters at the port's rate, the module's turnaround and
 // the family's pause between writes), and no disturbance falls within its
 // window: from a little before the slot to one sample distance, a round of
-// the line and a second after it. A fault of the schedule disturbs from its
-// beginning to its end and then for as long as the plug-in may take to be
-// back: a failed request and its repeat with the guard after each, the wait
-// for the retry of a failing module, the retry itself, and two sample
-// distances. A stall of the host disturbs from its beginning to a sample
-// distance and a round after its end. A warning under a block's name
-// excuses that block's slots around it for the same time, and for good when
-// the block's policy is to wait. Slots within the first half second and the
+// the line and a second after it. A fault of the schedule disturbs every
+// block from its beginning to its end (a late reply's delay after it), then
+// for a failed request and its repeat with the guard after each, two sample
+// distances and a round; the blocks of its own module (a fault of the line
+// or the port: of its port) for longer, to the failing module's retry and
+// the retry itself. A stall of the host disturbs from its beginning to a
+// sample distance and a round after its end. A warning under a block's name
+// excuses that block's slots around it as long as a fault of its own module,
+// and for good when it says the block cannot keep its distance or its policy
+// is to wait. Slots within the first half second and the
 // last sample distances and second of the experiment are not owed.
 #include "sim.h"
 #include "worksheet_text.h"
@@ -365,15 +367,6 @@ struct Interval {
     double from, until;
 };
 
-// How long after a fault the plug-in may take to be back to every slot.
-double Recovery(const Scenario& s, double longest) {
-    const double timeout = s.busyTimeOutMs / 1000.0;
-    double guard = timeout / 4;
-    guard = guard < 0.05 ? 0.05 : guard > 1.0 ? 1.0 : guard;
-    const double retry = std::max(4.0, std::max(4 * timeout, longest));
-    return 3 * (timeout + guard) + retry + timeout + 2 * longest + 1.0;
-}
-
 void CheckDeliveries(const Scenario& s, const RunRecord& r, std::vector<Finding>* findings) {
     if (r.experimentUs == 0) return;
     std::map<int, int> checksums;
@@ -528,20 +521,42 @@ void CheckDeliveries(const Scenario& s, const RunRecord& r, std::vector<Finding>
     const double utilisation = busy / std::max(1.0, r.endTime);
     if (utilisation > 0.5) return;
     const double round = utilisation * longest + 0.1;
-    const double recovery = Recovery(s, longest);
-    std::vector<Interval> disturbed;
-    const double origin = ExperimentSeconds(r, r.originUs);
-    for (const FaultEvent& f : s.faults) {
-        const double from = f.run ? f.at : origin + f.at;
-        const double until = f.run ? f.until : origin + f.until;
-        disturbed.push_back({from - 0.1, until + recovery});
-    }
+    // A fault holds up every block while its time-outs hold the one engine;
+    // the blocks of its own module (or port) until that module is tried again
+    // after its failure.
+    const double timeout = s.busyTimeOutMs / 1000.0;
+    const double guard = std::min(1.0, std::max(0.05, timeout / 4));
+    const double shortTail = 2 * (timeout + guard) + 2 * longest + round + 1.0;
+    const double recovery = shortTail + std::max(4.0, std::max(4 * timeout, longest)) + timeout;
+    std::vector<Interval> stalls;
     for (size_t i = 0; i + 1 < r.stalls.size(); i += 2)
-        disturbed.push_back({r.stalls[i] - 0.1, r.stalls[i + 1] + 2 * longest + round + 0.5});
+        stalls.push_back({r.stalls[i] - 0.1, r.stalls[i + 1] + 2 * longest + round + 0.5});
+    const double origin = ExperimentSeconds(r, r.originUs);
     for (size_t b = 0; b < r.blockNames.size(); b++) {
         const double interval = r.intervals[b];
         if (interval <= 0) continue;
-        std::vector<Interval> excused = disturbed;
+        std::vector<Interval> excused = stalls;
+        for (const FaultEvent& f : s.faults) {
+            const double from = f.run ? f.at : origin + f.at;
+            const double until = f.run ? f.until : origin + f.until;
+            bool own = false;
+            switch (f.kind) {
+            case Fault::LostChars:
+            case Fault::ChangedChars:
+            case Fault::ChangedReported:
+            case Fault::PortLost:
+            case Fault::WritesFail: own = f.port == r.blockPorts[b]; break;
+            case Fault::Talker:
+            case Fault::HostStall: own = false; break;
+            default:
+                own = f.port == r.blockPorts[b] &&
+                      (modulesOf[b].empty() || modulesOf[b].count(f.address));
+                break;
+            }
+            // A late reply may come its delay after the fault's end.
+            const double late = f.kind == Fault::Late ? f.delayMs / 1000.0 : 0.0;
+            excused.push_back({from - 0.1, until + late + (own ? recovery : shortTail)});
+        }
         for (size_t w = 0; w < r.warnings.size(); w++) {
             const std::string& text = r.warnings[w];
             if (text.compare(0, r.blockNames[b].size() + 1, r.blockNames[b] + ":") != 0) continue;

@@ -96,15 +96,7 @@ const Weighted kKinds[] = {
 };
 
 Fault PickKind(Rng& rng) {
-    int total = 0;
-    for (const Weighted& w : kKinds)
-        total += w.weight;
-    int r = static_cast<int>(rng.Below(static_cast<uint32_t>(total)));
-    for (const Weighted& w : kKinds) {
-        if (r < w.weight) return w.kind;
-        r -= w.weight;
-    }
-    return Fault::LostChars;
+    return rng.PickWeighted(kKinds).kind;
 }
 
 // A reply text of the kinds modules give, for another talker.

@@ -20,6 +20,7 @@
 //       does not count a seed's findings of the invariants a line "SEED NAME"
 //       of FILE names; --write-known writes such lines for every finding
 // Answers 0 when every seed held, 1 when one did not, 2 for bad usage.
+#include "child.h"
 #include "sim.h"
 
 #include <errno.h>
@@ -91,43 +92,21 @@ struct Child {
 // A seed in a process of its own: a crash or a sanitizer's report ends that
 // process alone, and each seed begins from nothing.
 int StartSeed(const sim::Options& options, uint64_t seed, const std::string& scratch, Child* c) {
-    int fds[2];
-    if (pipe(fds) != 0) return 0;
     c->seed = seed;
     static unsigned started = 0;
     c->errors = scratch + "/stderr-" + std::to_string(seed) + "-" + std::to_string(++started);
-    fflush(stdout);
-    fflush(stderr);
-    pid_t pid = fork();
-    if (pid < 0) {
-        close(fds[0]);
-        close(fds[1]);
-        return 0;
-    }
-    if (pid == 0) {
-        close(fds[0]);
-        if (!freopen(c->errors.c_str(), "w", stderr)) _exit(3);
-        if (!freopen("/dev/null", "w", stdout)) _exit(3);
-        sim::Scenario scenario;
-        sim::RunRecord record;
-        std::vector<sim::Finding> findings;
-        const int held = sim::RunSeed(seed, options, &scenario, &record, &findings);
-        std::string text = "simulated " + std::to_string(record.simulated) + "\n";
-        for (const sim::Finding& f : findings)
-            text += "finding " + f.invariant + ": " + f.detail + "\n";
-        text += held ? "held\n" : "broken\n";
-        size_t off = 0;
-        while (off < text.size()) {
-            ssize_t w = write(fds[1], text.data() + off, text.size() - off);
-            if (w <= 0) break;
-            off += static_cast<size_t>(w);
-        }
-        close(fds[1]);
-        _exit(0);
-    }
-    close(fds[1]);
-    c->pipe = fds[0];
-    return static_cast<int>(pid);
+    return static_cast<int>(sim::StartChild(
+        [&options, seed]() {
+            sim::Scenario scenario;
+            sim::RunRecord record;
+            std::vector<sim::Finding> findings;
+            const int held = sim::RunSeed(seed, options, &scenario, &record, &findings);
+            std::string text = "simulated " + std::to_string(record.simulated) + "\n";
+            for (const sim::Finding& f : findings)
+                text += "finding " + f.invariant + ": " + f.detail + "\n";
+            return text + (held ? "held\n" : "broken\n");
+        },
+        &c->pipe, c->errors.c_str()));
 }
 
 // The findings of one seed, run in a process of its own and waited for.
@@ -137,15 +116,9 @@ std::vector<std::string> FindingsOf(const sim::Options& options, uint64_t seed,
     int pid = StartSeed(options, seed, scratch, &c);
     std::vector<std::string> out;
     if (pid <= 0) return out;
+    c.output = sim::ReadAnswer(c.pipe);
     int status = 0;
     waitpid(pid, &status, 0);
-    char buf[4096];
-    for (;;) {
-        ssize_t n = read(c.pipe, buf, sizeof buf);
-        if (n <= 0) break;
-        c.output.append(buf, static_cast<size_t>(n));
-    }
-    close(c.pipe);
     unlink(c.errors.c_str());
     size_t at = 0;
     while (at < c.output.size()) {
@@ -244,13 +217,7 @@ int Search(const sim::Options& options, const Plan& plan, const char* argv0) {
         if (it == running.end()) continue;
         Child c = it->second;
         running.erase(it);
-        char buf[4096];
-        for (;;) {
-            ssize_t n = read(c.pipe, buf, sizeof buf);
-            if (n <= 0) break;
-            c.output.append(buf, static_cast<size_t>(n));
-        }
-        close(c.pipe);
+        c.output = sim::ReadAnswer(c.pipe);
         done++;
         cpu += Seconds(usage.ru_utime) + Seconds(usage.ru_stime);
         double s = 0.0;

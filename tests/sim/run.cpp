@@ -1,6 +1,7 @@
 // One seed's run in this process: the manual clock, the host and its folder,
 // the plug-in under the family's name, the worksheet, the modules on their
 // lines, the experiment, and what it showed.
+#include "child.h"
 #include "sim.h"
 #include "world.h"
 #include "worksheet_text.h"
@@ -136,55 +137,29 @@ void DescribeBlocks(const Scenario& s, RunRecord* r) {
 
 int LearnClasses(const Options& options, const std::string& family) {
     if (g_classes.count(family)) return 1;
-    int fds[2];
-    if (pipe(fds) != 0) return 0;
-    fflush(stdout);
-    fflush(stderr);
-    pid_t pid = fork();
-    if (pid < 0) {
-        close(fds[0]);
-        close(fds[1]);
-        return 0;
-    }
-    if (pid == 0) {
-        close(fds[0]);
-        std::string text;
-        char tmpl[] = "/tmp/telvio-sim-classes-XXXXXX";
-        const char* d = mkdtemp(tmpl);
-        hostsim::Plugin plugin;
-        if (d && CopyFile(options.plugin, std::string(d) + "/" + family) && hostsim::Start()) {
-            hostsim::SetExeFileDir((std::string(d) + "/").c_str());
-            if (hostsim::LoadPlugin((std::string(d) + "/" + family).c_str(), &plugin) &&
-                plugin.setupResult == 1) {
-                for (int i = 0; i < hostsim::ClassCount(); i++) {
-                    const hostsim::ModuleClass* c = hostsim::ClassAt(i);
-                    // The first class of a menu id is the one the host makes.
-                    if (hostsim::FindClassByMenuId(static_cast<int>(c->record.uMenuId)) == c)
-                        text += std::to_string(c->record.uMenuId) + " " + c->className + "\n";
+    int status = 0;
+    const std::string text = InChild(
+        [&options, &family]() {
+            std::string listed;
+            char tmpl[] = "/tmp/telvio-sim-classes-XXXXXX";
+            const char* d = mkdtemp(tmpl);
+            hostsim::Plugin plugin;
+            if (d && CopyFile(options.plugin, std::string(d) + "/" + family) && hostsim::Start()) {
+                hostsim::SetExeFileDir((std::string(d) + "/").c_str());
+                if (hostsim::LoadPlugin((std::string(d) + "/" + family).c_str(), &plugin) &&
+                    plugin.setupResult == 1) {
+                    for (int i = 0; i < hostsim::ClassCount(); i++) {
+                        const hostsim::ModuleClass* c = hostsim::ClassAt(i);
+                        // The first class of a menu id is the one the host makes.
+                        if (hostsim::FindClassByMenuId(static_cast<int>(c->record.uMenuId)) == c)
+                            listed += std::to_string(c->record.uMenuId) + " " + c->className + "\n";
+                    }
                 }
             }
-        }
-        if (d) RemoveTree(d);
-        size_t off = 0;
-        while (off < text.size()) {
-            ssize_t w = write(fds[1], text.data() + off, text.size() - off);
-            if (w <= 0) break;
-            off += static_cast<size_t>(w);
-        }
-        _exit(0);
-    }
-    close(fds[1]);
-    std::string text;
-    char buf[4096];
-    for (;;) {
-        ssize_t n = read(fds[0], buf, sizeof buf);
-        if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) break;
-        text.append(buf, static_cast<size_t>(n));
-    }
-    close(fds[0]);
-    int status = 0;
-    waitpid(pid, &status, 0);
+            if (d) RemoveTree(d);
+            return listed;
+        },
+        &status);
     std::map<int, std::string>& classes = g_classes[family];
     std::stringstream in(text);
     int menuId = 0;
@@ -356,49 +331,22 @@ int Experiment(const Scenario& s, World& world, const std::vector<ModulePlan>& m
 // settings each module holds once every block has started, through a pipe
 // from a child process, so this process stays as it was.
 int CleanStart(const Scenario& s, const Setup& setup, std::map<std::string, std::string>* out) {
-    int fds[2];
-    if (pipe(fds) != 0) return 0;
-    fflush(stdout);
-    fflush(stderr);
-    pid_t pid = fork();
-    if (pid < 0) {
-        close(fds[0]);
-        close(fds[1]);
-        return 0;
-    }
-    if (pid == 0) {
-        close(fds[0]);
-        RunRecord r;
-        World world(s, &r, false);
-        std::string error;
-        std::string text;
-        if (world.Build(setup.modules, &error)) {
-            Experiment(s, world, setup.modules, &r, true);
-            if (r.failedBlock < 0 && !r.stoppedDuringStart)
-                for (const auto& m : r.settings)
-                    text += m.first + "\n" + m.second + "\n\x01\n";
-        }
-        size_t off = 0;
-        while (off < text.size()) {
-            ssize_t w = write(fds[1], text.data() + off, text.size() - off);
-            if (w <= 0) break;
-            off += static_cast<size_t>(w);
-        }
-        close(fds[1]);
-        _exit(0);
-    }
-    close(fds[1]);
-    std::string text;
-    char buf[4096];
-    for (;;) {
-        ssize_t n = read(fds[0], buf, sizeof buf);
-        if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) break;
-        text.append(buf, static_cast<size_t>(n));
-    }
-    close(fds[0]);
     int status = 0;
-    waitpid(pid, &status, 0);
+    const std::string text = InChild(
+        [&s, &setup]() {
+            RunRecord r;
+            World world(s, &r, false);
+            std::string error;
+            std::string listed;
+            if (world.Build(setup.modules, &error)) {
+                Experiment(s, world, setup.modules, &r, true);
+                if (r.failedBlock < 0 && !r.stoppedDuringStart)
+                    for (const auto& m : r.settings)
+                        listed += m.first + "\n" + m.second + "\n\x01\n";
+            }
+            return listed;
+        },
+        &status);
     if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) return 0;
     std::stringstream in(text);
     std::string key, line, body;

@@ -28,15 +28,7 @@ const FamilyFile kFamilies[] = {
 };
 
 std::string PickFamily(Rng& rng) {
-    int total = 0;
-    for (const FamilyFile& f : kFamilies)
-        total += f.weight;
-    int r = static_cast<int>(rng.Below(static_cast<uint32_t>(total)));
-    for (const FamilyFile& f : kFamilies) {
-        if (r < f.weight) return f.file;
-        r -= f.weight;
-    }
-    return kFamilies[0].file;
+    return rng.PickWeighted(kFamilies).file;
 }
 
 std::vector<std::string> ExampleFiles(const std::string& dir) {

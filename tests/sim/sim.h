@@ -6,6 +6,7 @@
 #ifndef TESTS_SIM_SIM_H
 #define TESTS_SIM_SIM_H
 
+#include <stddef.h>
 #include <stdint.h>
 
 #include <map>
@@ -33,7 +34,20 @@ class Rng {
                         : lo + static_cast<long long>(Next() % static_cast<uint64_t>(hi - lo + 1));
     }
     double Uniform() { return static_cast<double>(Next() >> 11) / 9007199254740992.0; }
-    bool Chance(double p) { return Uniform() < p; }
+    bool Chance(double p) {
+        return Uniform() < p;
+    } // A row of a table by its `weight`: rows of more weight more often.
+    template <typename Row, size_t N> const Row& PickWeighted(const Row (&rows)[N]) {
+        int total = 0;
+        for (const Row& row : rows)
+            total += row.weight;
+        int r = static_cast<int>(Below(static_cast<uint32_t>(total)));
+        for (const Row& row : rows) {
+            if (r < row.weight) return row;
+            r -= row.weight;
+        }
+        return rows[0];
+    }
     template <typename T> const T& Pick(const std::vector<T>& v) {
         return v[Below(static_cast<uint32_t>(v.size()))];
     }
