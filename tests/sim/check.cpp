@@ -114,26 +114,35 @@ std::string ModuleKey(int port, int address) {
 
 // --- the starts ---
 
-// What disturbed the starts, counted: each ask whose reply a fault shaped or
-// did not let reach the port whole, each line of another talker; a late
-// reply, a copy and a stray count twice (they also land on another ask), and
-// so does a write a fault of the line hit (a module keeps what it heard of a
-// line without its carriage return, and the next command joins it). A fault that takes the port or
-// a module away for a while counts as many as can be.
-int StartDisturbances(const Scenario& s, const RunRecord& r) {
-    const unsigned long long end = r.startsEndedUs;
+// What disturbed the blocking queries from `from` to `until` (the starts, a
+// Test button), counted: each ask whose reply a fault shaped or did not let
+// reach the port whole, each line of another talker; a late reply (of up to
+// seconds before), a copy and a stray count twice (they also land on another
+// ask), and so does a write a fault of the line hit (a module keeps what it
+// heard of a line without its carriage return, and the next command joins
+// it). A fault that takes the port or a module away meanwhile counts as many
+// as can be.
+int Disturbances(const Scenario& s, const RunRecord& r, unsigned long long from,
+                 unsigned long long until) {
     for (const FaultEvent& f : s.faults) {
         if (f.run) continue;
-        const unsigned long long from = r.originUs + static_cast<unsigned long long>(f.at * 1e6);
-        if (from > end) continue;
+        const unsigned long long a = r.originUs + static_cast<unsigned long long>(f.at * 1e6);
+        const unsigned long long b = r.originUs + static_cast<unsigned long long>(f.until * 1e6);
+        if (a > until || b < from) continue;
         if (f.kind == Fault::PortLost || f.kind == Fault::WritesFail || f.kind == Fault::Silent ||
             f.kind == Fault::Restart)
             return 1000;
     }
+    // A late reply of before may land here: one of up to seconds before.
+    const unsigned long long lateFrom = from > 6000000 ? from - 6000000 : 0;
     int n = 0;
     for (const Exchange& e : r.exchanges) {
-        if (e.at > end) continue;
-        if (e.fault == "late" || e.fault == "double" || e.fault == "stray")
+        if (e.at > until) continue;
+        if (e.fault == "late" && e.at >= lateFrom)
+            n += 2;
+        else if (e.at < from)
+            continue;
+        else if (e.fault == "double" || e.fault == "stray")
             n += 2;
         else if (!e.fault.empty())
             n++;
@@ -141,9 +150,9 @@ int StartDisturbances(const Scenario& s, const RunRecord& r) {
             n++;
     }
     for (unsigned long long t : r.requestHits)
-        n += t <= end ? 2 : 0;
+        n += t >= from && t <= until ? 2 : 0;
     for (unsigned long long t : r.talks)
-        n += t <= end;
+        n += t >= from && t <= until;
     return n;
 }
 void CheckStarts(const Scenario& s, const RunRecord& r,
@@ -165,7 +174,8 @@ void CheckStarts(const Scenario& s, const RunRecord& r,
     if (!reference) return; // A start that one disturbance at most reached goes on, as the clean
     // one did: each query is asked again once.
     if (stopped) {
-        const int disturbances = StartDisturbances(s, r);
+        const int disturbances =
+            Disturbances(s, r, r.startsBeganUs ? r.startsBeganUs : r.originUs, r.startsEndedUs);
         if (disturbances <= 1)
             Add(findings, "start",
                 Format("the start of block \"%s\" stopped, %s; on the clean line it went on",
@@ -173,7 +183,14 @@ void CheckStarts(const Scenario& s, const RunRecord& r,
                                           : "?",
                        disturbances ? "one reply of the starts disturbed"
                                     : "no reply of the starts disturbed"));
-    }
+    } // The Test button that at most one disturbance reached shows what it
+    // shows on a clean line.
+    auto test = reference->find("test box");
+    if (test != reference->end() && test->second != r.testBox &&
+        Disturbances(s, r, r.testFromUs, r.testUntilUs) <= 1)
+        Add(findings, "test",
+            Format("the Test button showed \"%s\", on a clean line \"%s\"",
+                   Shown(r.testBox).c_str(), Shown(test->second).c_str()));
     // What each module holds once its blocks started.
     const std::map<std::string, std::string>* held = &r.settings;
     int started = static_cast<int>(r.blockNames.size());

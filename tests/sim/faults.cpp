@@ -179,7 +179,26 @@ void MakeFaults(Scenario* s, const std::vector<ModulePlan>& modules) {
             }
             break;
         case Fault::Late: {
-            f.address = m.address;
+            // Mostly a module that shares its port with others, whose
+            // requests its late lines then fall among.
+            if (rng.Chance(0.8)) {
+                std::vector<const ModulePlan*> shared;
+                for (const ModulePlan& a : modules)
+                    for (const ModulePlan& b : modules)
+                        if (&a != &b && a.port == b.port) {
+                            shared.push_back(&a);
+                            break;
+                        }
+                if (!shared.empty()) {
+                    const ModulePlan* late = rng.Pick(shared);
+                    f.port = late->port;
+                    f.address = late->address;
+                } else {
+                    f.address = m.address;
+                }
+            } else {
+                f.address = m.address;
+            }
             // Often every second or third reply, so the module keeps
             // answering and its late lines fall among the others' replies.
             const int e = static_cast<int>(rng.Below(10));
@@ -187,19 +206,25 @@ void MakeFaults(Scenario* s, const std::vector<ModulePlan>& modules) {
             if (!f.run && rng.Chance(0.5)) f.times = 1;
             f.match =
                 rng.Chance(0.5) ? "#" : kMatches[rng.Below(sizeof kMatches / sizeof kMatches[0])];
-            length = 0.5 + rng.Uniform() * 6.0;
+            length = 1.0 + rng.Uniform() * 8.0;
             // Just past the time-out, past a start's query time-out, seconds,
             // or within the time-out but later than a slot.
             const int timeout = f.run ? s->busyTimeOutMs : 2000;
             const int mode = static_cast<int>(rng.Below(20));
             if (mode < 4)
                 f.delayMs = timeout + static_cast<int>(rng.Range(1, 60));
-            else if (mode < 7)
+            else if (mode < 6)
                 f.delayMs = 2000 + static_cast<int>(rng.Range(1, 60));
-            else if (mode < 15)
-                f.delayMs = timeout + static_cast<int>(rng.Range(100, 2500));
+            else if (mode < 15) // Mostly within the four time-outs a module owes its line
+                // for, now and then later still.
+                f.delayMs =
+                    timeout + static_cast<int>(rng.Range(
+                                  100, rng.Chance(0.75) ? std::max(150, 4 * timeout) : 2500));
             else
-                f.delayMs = static_cast<int>(rng.Range(20, std::max(30, timeout - 30)));
+                f.delayMs =
+                    rng.Chance(0.5)
+                        ? static_cast<int>(rng.Range(20, std::min(400, std::max(30, timeout - 30))))
+                        : static_cast<int>(rng.Range(20, std::max(30, timeout - 30)));
             break;
         }
         case Fault::Talker: f.bytes = TalkerLine(rng); break;

@@ -76,6 +76,12 @@ int Run(const sim::Options& options, uint64_t seed) {
            record.warnings.size(), record.simulated);
     for (const std::string& w : record.warnings)
         printf("  warning %s\n", w.c_str());
+    if (!record.testBox.empty()) {
+        std::string box = record.testBox;
+        for (char& c : box)
+            if (c == '\n') c = ' ';
+        printf("  the Test button showed %s\n", box.c_str());
+    }
     for (const sim::Finding& f : findings)
         printf("finding %s: %s\n", f.invariant.c_str(), f.detail.c_str());
     if (held) printf("held\n");

@@ -7,6 +7,7 @@
 #include "worksheet_text.h"
 
 #include "hostsim/hostsim.h"
+#include "resource.h"
 #include "winapi_headless.h"
 
 #include <errno.h>
@@ -245,6 +246,25 @@ void NoteWarnings(RunRecord* r, double when) {
     }
 }
 
+// The Test button of a block's setup dialog, pressed once the dialog shows,
+// the dialog then cancelled: the module test's queries wait on the clock as
+// a start's do. What its message box said is kept.
+void PressTest(const Scenario& s, RunRecord* r) {
+    hostsim::Block* b = hostsim::BlockAt(s.testBlock % hostsim::BlockCount());
+    const size_t boxes = hostsim::AnsweredMessageBoxes().size();
+    r->testFromUs = WinapiClockMicroseconds();
+    hostsim::QueueDialogStep(IDC_SETUP_TEST, [](HWND dialog) {
+        WinapiUserClick(dialog, IDC_SETUP_TEST);
+        WinapiUserCancel(dialog);
+    });
+    hostsim::SendClassMessage(b, MODMSG_SETUP_DIALOG, 0, 0);
+    r->testUntilUs = WinapiClockMicroseconds();
+    const std::vector<hostsim::AnsweredBox> shown = hostsim::AnsweredMessageBoxes();
+    for (size_t i = boxes; i < shown.size(); i++)
+        if (shown[i].caption.compare(0, 12, "Test module:") == 0)
+            r->testBox = shown[i].caption + ": " + shown[i].text;
+}
+
 // Runs the experiment of the scenario on the world; with `startOnly` the
 // cycles end at once.
 int Experiment(const Scenario& s, World& world, const std::vector<ModulePlan>& modules,
@@ -261,7 +281,9 @@ int Experiment(const Scenario& s, World& world, const std::vector<ModulePlan>& m
     o.realSecondsLimit = 300.0;
     size_t stall = 0;
     double nextRead = s.monitorEvery;
-    o.beforeStart = [&](int) {
+    if (s.testBlock >= 0 && hostsim::BlockCount() > 0) PressTest(s, r);
+    o.beforeStart = [&](int block) {
+        if (block == 0) r->startsBeganUs = WinapiClockMicroseconds();
         r->settingsBefore.emplace_back();
         Snapshot(world, modules, &r->settingsBefore.back());
         NoteWarnings(r, -1.0);
@@ -343,6 +365,7 @@ int CleanStart(const Scenario& s, const Setup& setup, std::map<std::string, std:
                 if (r.failedBlock < 0 && !r.stoppedDuringStart)
                     for (const auto& m : r.settings)
                         listed += m.first + "\n" + m.second + "\n\x01\n";
+                if (!r.testBox.empty()) listed += "test box\n" + r.testBox + "\n\x01\n";
             }
             return listed;
         },

@@ -197,8 +197,12 @@ std::string RandomWorksheet(Rng& rng, const std::vector<std::vector<BlockText>>&
     w.head.push_back("worksheet 1");
     const int units = static_cast<int>(rng.Range(1, rng.Chance(0.3) ? 8 : 4));
     int blockNumber = 0;
-    for (int u = 0; u < units; u++) {
+    for (int u = 0; u < units;
+         u++) { // A hardware module of several blocks three times as often as a
+        // block alone: its rounds of requests are the most involved loops.
         std::vector<BlockText> unit = rng.Pick(pool);
+        for (int again = 0; again < 2 && unit.size() == 1; again++)
+            unit = rng.Pick(pool);
         const PortPlan& port = (*ports)[rng.Below(static_cast<uint32_t>(ports->size()))];
         const double distance = kDistances[rng.Below(sizeof kDistances / sizeof kDistances[0])];
         const int r = static_cast<int>(rng.Below(100));
@@ -207,6 +211,14 @@ std::string RandomWorksheet(Rng& rng, const std::vector<std::vector<BlockText>>&
         const int watchdogTime = static_cast<int>(rng.Range(2, 25));
         const int address = FreeAddress(rng, &taken[port.port]);
         const std::string master = std::to_string(100 + u);
+        // Of a hardware module's blocks, the master and now and then not all
+        // of the others: its task list then holds fewer kinds of tasks.
+        if (unit.size() > 1 && rng.Chance(0.5)) {
+            std::vector<BlockText> kept;
+            for (const BlockText& b : unit)
+                if (b.Field("IsMaster") != "0" || rng.Chance(0.4)) kept.push_back(b);
+            unit = kept;
+        }
         for (BlockText& b : unit) {
             Vary(rng, b, port, distance, policy, watchdog, watchdogTime);
             if (!b.Field("MasterID").empty()) b.SetField("MasterID", master);
@@ -300,6 +312,8 @@ Scenario MakeScenario(uint64_t seed, const Options& options, ClassOfType classOf
     s.restMs = rest < 70 ? 1 : rest < 85 ? 0 : static_cast<int>(rng.Range(2, 10));
     s.startTicks = StartTicksOf(seed);
     s.monitorEvery = 0.25;
+    // Now and then the user presses a block's Test button first.
+    if (rng.Chance(0.35)) s.testBlock = static_cast<int>(rng.Below(64));
     return s;
 }
 

@@ -121,6 +121,7 @@ struct Scenario {
     int restMs = 1;          // the host's rest after a cycle that delivered nothing
     unsigned startTicks = 0; // the tick count at the origin
     double monitorEvery = 0.2;
+    int testBlock = -1;  // the block whose Test button is pressed before the starts
     int globalMs = 1000; // the host's global sample distance
     int globalBlock = 1; // and block size
     uint64_t valueSeed = 0;
@@ -214,7 +215,11 @@ struct RunRecord {
     // before each block's start (what the blocks before it left).
     std::map<std::string, std::string> settings;
     std::vector<std::map<std::string, std::string>> settingsBefore;
-    unsigned long long startsEndedUs = 0;        // the clock when the starts ended
+    unsigned long long startsEndedUs = 0; // the clock when the starts ended
+    unsigned long long startsBeganUs = 0; // and when they began
+    // The Test button pressed before the starts: when, and what it showed.
+    unsigned long long testFromUs = 0, testUntilUs = 0;
+    std::string testBox;
     std::vector<double> stalls;                  // experiment seconds: begin, end, begin, end, ...
     std::vector<unsigned long long> requestHits; // writes a fault of the line hit, when
     std::vector<unsigned long long> talks;       // lines of another talker, when
