@@ -77,6 +77,12 @@ double* AskedOf(const ModuleRecord* master) {
     return &free->asked;
 }
 
+// Every reading of the input round is in, waiting for its delivery.
+int InputsReady(const MultiTaskState* st) {
+    if (st->Input_Mask == 0) return 0;
+    return (!(st->Input_Mask & 1) || st->DI_Ready) && (!(st->Input_Mask & 2) || st->Counter_Ready);
+}
+
 // The next transaction: the rest of an analog round, else the first listed
 // task that is due. Tasks that are not due are dropped (their blocks queue
 // them again); 0 when nothing is to be sent.
@@ -106,7 +112,10 @@ int NextTask(const MultiTaskType* type, ModuleRecord* master, MultiTaskState* st
         case kExcitation:
         case kOutput: *handle = type->request(master, *code, 0); break;
         case kCounter:
-        case kDigital: {
+        case kDigital: { // A round whose values wait for their delivery keeps its stamp,
+            // as an analog round does: the next round begins once they are
+            // out, or its last read would stamp them with its slot.
+            if (st->Inputs_Begun == 0 && InputsReady(st)) break;
             if (!PollDue(st->Input_Next_Due)) break;
             if (st->Inputs_Begun == 0) *AskedOf(master) = -1.0; // a new round
             st->Inputs_Begun |= KindOf(type, *code) == kDigital ? 1 : 2;
@@ -180,6 +189,12 @@ void Failed(const MultiTaskType* type, ModuleRecord* master, MultiTaskState* st)
     } else if (kind == kAnalog && st->AI_Cursor == 0) {
         st->AI_Next_Due = st->AI_Stamp;
         PutFirst(st, code);
+    } else if (kind == kDigital || kind == kCounter) {
+        // The input round is read again as a whole, its reads together: a
+        // reading of it that came is not delivered beside one of another
+        // round, nor under its slot.
+        st->Inputs_Begun = 0;
+        st->DI_Ready = st->Counter_Ready = 0;
     }
 }
 

@@ -16,6 +16,7 @@
 #include <gtest/gtest.h>
 
 #include <fstream>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -56,14 +57,19 @@ class LineTest : public PluginTest {
 
     // The worksheet's experiment for `seconds`: each cycle takes the host
     // `cycleUs` of the clock, a cycle that delivered nothing is followed by
-    // the host's rest of 1 ms. 1 when every block started.
-    int Run(double seconds, hostsim::ExperimentResult* result, DWORD cycleUs = 200) {
+    // the host's rest of 1 ms. 1 when every block started.    // `onCycle`, when given, is called
+    // after every cycle with the experiment time.
+    int Run(double seconds, hostsim::ExperimentResult* result, DWORD cycleUs = 200,
+            const std::function<void(double)>& onCycle = nullptr) {
         hostsim::ExperimentOptions o;
         o.seconds = seconds;
         o.idleSleepMs = 1;
         o.realSecondsLimit = 60.0;
         o.onStarted = [this] { experimentUs = WinapiClockMicroseconds(); };
-        o.onCycle = [cycleUs](int, int) { WinapiAdvanceClockMicroseconds(cycleUs); };
+        o.onCycle = [cycleUs, onCycle](int, int) {
+            WinapiAdvanceClockMicroseconds(cycleUs);
+            if (onCycle) onCycle(hostsim::ExperimentTime());
+        };
         return hostsim::RunExperiment(o, result);
     }
 
