@@ -575,8 +575,15 @@ void CheckDeliveries(const Scenario& s, const RunRecord& r, std::vector<Finding>
             excused.push_back({from - 0.1, until + late + (own ? recovery : shortTail)});
         }
         for (size_t w = 0; w < r.warnings.size(); w++) {
+            // A warning under the name of any block of the block's hardware
+            // module: its master speaks for the module's functions.
             const std::string& text = r.warnings[w];
-            if (text.compare(0, r.blockNames[b].size() + 1, r.blockNames[b] + ":") != 0) continue;
+            bool ours = false;
+            for (size_t o = 0; o < r.blockNames.size(); o++)
+                ours = ours ||
+                       (r.units[o] == r.units[b] &&
+                        text.compare(0, r.blockNames[o].size() + 1, r.blockNames[o] + ":") == 0);
+            if (!ours) continue;
             const double t = r.warningTimes[w];
             // A block that says it cannot keep its distance has said so of
             // every slot it loses.

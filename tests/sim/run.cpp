@@ -118,6 +118,11 @@ void DescribeBlocks(const Scenario& s, RunRecord* r) {
         r->outputCounts.push_back(static_cast<int>(b->record.uOutputs));
         r->menuIds.push_back(static_cast<int>(b->moduleClass->record.uMenuId));
         const BlockText* text = i < static_cast<int>(w.blocks.size()) ? &w.blocks[i] : nullptr;
+        // The blocks of one hardware module share its MasterID; any other
+        // block is a unit of its own.
+        const std::string master = text ? text->Field("MasterID") : "";
+        r->units.push_back(master.empty() ? "block " + std::to_string(i)
+                                          : text->ClassName() + " " + master);
         double distance = text ? atof(text->Field("Sample_Distance").c_str()) : 0.0;
         if (text && text->Field("Use_Global_Settings") == "1")
             distance = s.globalBlock * s.globalMs / 1000.0;

@@ -192,9 +192,10 @@ struct RunRecord {
     std::vector<std::string> blockNames;
     std::vector<double> intervals; // each block's sample distance, s
     std::vector<int> blockPorts;
-    std::vector<int> outputCounts; // each block's output channels
-    std::vector<int> menuIds;      // each block's type
-    std::vector<int> errorPolicy;  // 0 continue, 1 stop, 2 wait
+    std::vector<int> outputCounts;  // each block's output channels
+    std::vector<int> menuIds;       // each block's type
+    std::vector<std::string> units; // the hardware module each block is a function of
+    std::vector<int> errorPolicy;   // 0 continue, 1 stop, 2 wait
     std::vector<ModulePlan> modules;
     std::vector<Exchange> exchanges;
     std::vector<OutputWrite> writes;
