@@ -112,7 +112,8 @@ int NextTask(const MultiTaskType* type, ModuleRecord* master, MultiTaskState* st
         case kExcitation:
         case kOutput: *handle = type->request(master, *code, 0); break;
         case kCounter:
-        case kDigital: { // A round whose values wait for their delivery keeps its stamp,
+        case kDigital: {
+            // A round whose values wait for their delivery keeps its stamp,
             // as an analog round does: the next round begins once they are
             // out, or its last read would stamp them with its slot.
             if (st->Inputs_Begun == 0 && InputsReady(st)) break;
