@@ -171,7 +171,8 @@ void CheckStarts(const Scenario& s, const RunRecord& r,
                     : std::string(
                           "a block stopped the experiment during the starts and said nothing"));
     }
-    if (!reference) return; // A start that one disturbance at most reached goes on, as the clean
+    if (!reference) return;
+    // A start that one disturbance at most reached goes on, as the clean
     // one did: each query is asked again once.
     if (stopped) {
         const int disturbances =
@@ -183,7 +184,8 @@ void CheckStarts(const Scenario& s, const RunRecord& r,
                                           : "?",
                        disturbances ? "one reply of the starts disturbed"
                                     : "no reply of the starts disturbed"));
-    } // The Test button that at most one disturbance reached shows what it
+    }
+    // The Test button that at most one disturbance reached shows what it
     // shows on a clean line.
     auto test = reference->find("test box");
     if (test != reference->end() && test->second != r.testBox &&

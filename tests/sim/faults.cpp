@@ -165,9 +165,8 @@ void MakeFaults(Scenario* s, const std::vector<ModulePlan>& modules) {
         case Fault::Stray:
             f.address = m.address;
             f.every = rng.Chance(0.4) ? 1 : static_cast<int>(rng.Range(2, 6));
-            f.match = kMatches[rng.Below(sizeof kMatches /
-                                         sizeof kMatches[0])]; // In a start, often one reply alone:
-                                                               // what the start's repeat is for.
+            f.match = kMatches[rng.Below(sizeof kMatches / sizeof kMatches[0])];
+            // In a start, often one reply alone: what the start's repeat is for.
             if (!f.run && rng.Chance(0.5)) f.times = 1;
             if (f.kind == Fault::Copy) f.delayMs = static_cast<int>(rng.Range(0, 25));
             if (f.kind == Fault::Stray) {
@@ -215,8 +214,8 @@ void MakeFaults(Scenario* s, const std::vector<ModulePlan>& modules) {
                 f.delayMs = timeout + static_cast<int>(rng.Range(1, 60));
             else if (mode < 6)
                 f.delayMs = 2000 + static_cast<int>(rng.Range(1, 60));
-            else if (mode < 15) // Mostly within the four time-outs a module owes its line
-                // for, now and then later still.
+            else if (mode < 15) // seconds: mostly within the four time-outs a
+                                // module owes its line for, now and then later
                 f.delayMs =
                     timeout + static_cast<int>(rng.Range(
                                   100, rng.Chance(0.75) ? std::max(150, 4 * timeout) : 2500));

@@ -197,8 +197,8 @@ std::string RandomWorksheet(Rng& rng, const std::vector<std::vector<BlockText>>&
     w.head.push_back("worksheet 1");
     const int units = static_cast<int>(rng.Range(1, rng.Chance(0.3) ? 8 : 4));
     int blockNumber = 0;
-    for (int u = 0; u < units;
-         u++) { // A hardware module of several blocks three times as often as a
+    for (int u = 0; u < units; u++) {
+        // A hardware module of several blocks three times as often as a
         // block alone: its rounds of requests are the most involved loops.
         std::vector<BlockText> unit = rng.Pick(pool);
         for (int again = 0; again < 2 && unit.size() == 1; again++)

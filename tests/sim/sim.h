@@ -34,9 +34,8 @@ class Rng {
                         : lo + static_cast<long long>(Next() % static_cast<uint64_t>(hi - lo + 1));
     }
     double Uniform() { return static_cast<double>(Next() >> 11) / 9007199254740992.0; }
-    bool Chance(double p) {
-        return Uniform() < p;
-    } // A row of a table by its `weight`: rows of more weight more often.
+    bool Chance(double p) { return Uniform() < p; }
+    // A row of a table by its `weight`: rows of more weight more often.
     template <typename Row, size_t N> const Row& PickWeighted(const Row (&rows)[N]) {
         int total = 0;
         for (const Row& row : rows)
