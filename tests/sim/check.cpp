@@ -454,17 +454,32 @@ void CheckDeliveries(const Scenario& s, const RunRecord& r, std::vector<Finding>
             }
             if (found.empty()) {
                 // Which broken reply it was read from, where one shows it.
-                std::string from;
-                bool reported = false;
+                // A broken reply whose digits show the value; failing one,
+                // the latest broken reply of the block's module before the
+                // delivery, where the port reported a line error in it.
+                const Exchange* broken = nullptr;
                 for (const Exchange& e : r.exchanges) {
                     if (e.intact || e.received.empty() || e.port != r.blockPorts[bi]) continue;
-                    if (!ReadFrom(e, v)) continue;
+                    if (ReadFrom(e, v)) {
+                        broken = &e;
+                        break;
+                    }
+                }
+                const Exchange* latest = nullptr;
+                for (const Exchange& e : r.exchanges)
+                    if (!broken && e.port == r.blockPorts[bi] &&
+                        ExperimentSeconds(r, e.at) <= d->released + 0.002 &&
+                        (modulesOf[bi].empty() || modulesOf[bi].count(e.address)))
+                        latest = &e;
+                if (!broken && latest && !latest->intact && latest->reported) broken = latest;
+                std::string from;
+                bool reported = false;
+                if (broken) {
                     from = Format(" (the reply \"%s\" to \"%s\" reached the port as \"%s\"%s)",
-                                  Shown(e.reply).c_str(), Shown(e.request).c_str(),
-                                  Shown(e.received).c_str(),
-                                  e.reported ? ", the port reporting a line error" : "");
-                    reported = e.reported != 0;
-                    break;
+                                  Shown(broken->reply).c_str(), Shown(broken->request).c_str(),
+                                  Shown(broken->received).c_str(),
+                                  broken->reported ? ", the port reporting a line error" : "");
+                    reported = broken->reported != 0;
                 }
                 // A value of a reply the port reported a line error in.
                 Add(findings, reported ? "line error" : "value",
@@ -496,6 +511,10 @@ void CheckDeliveries(const Scenario& s, const RunRecord& r, std::vector<Finding>
             }
             const Exchange& e = r.exchanges[best->exchange];
             const double at = ExperimentSeconds(r, e.at);
+            // A reply to what a fault of the line made of the command (another
+            // channel's read) is a value no plug-in can tell from the right
+            // one without checksums.
+            if (e.requestHit) continue;
             if (at < d->stamp - 0.002)
                 Add(findings, "value",
                     Format(
@@ -698,14 +717,19 @@ void CheckWrites(const Scenario& s, const RunRecord& r, std::vector<Finding>* fi
             long previous = -1;
             for (const OutputWrite& x : r.writes) {
                 if (x.port != r.blockPorts[b] || x.address != a || x.channel != channel) continue;
-                if (x.at < r.experimentUs) continue;
+                // What a fault of the line made of a command is no value of
+                // the host's: no module can tell it without checksums.
+                if (x.at < r.experimentUs || x.hit) continue;
                 const double at = ExperimentSeconds(r, x.at);
+                // The latest sample by then of this value; failing one, the
+                // latest the block may have limited to it.
                 long found = -1;
-                for (long k = static_cast<long>(times.size()) - 1; k >= 0 && found < 0; k--) {
-                    if (times[static_cast<size_t>(k)] > at + 0.001) continue;
-                    const double v = static_cast<float>(g.Value(times[static_cast<size_t>(k)]));
-                    if (fabs(v - x.value) < 0.0006 || Limited(x.value, v)) found = k;
-                }
+                for (int limited = 0; limited < 2 && found < 0; limited++)
+                    for (long k = static_cast<long>(times.size()) - 1; k >= 0 && found < 0; k--) {
+                        if (times[static_cast<size_t>(k)] > at + 0.001) continue;
+                        const double v = static_cast<float>(g.Value(times[static_cast<size_t>(k)]));
+                        if (limited ? Limited(x.value, v) : fabs(v - x.value) < 0.0006) found = k;
+                    }
                 if (found < 0) {
                     Add(findings, "output",
                         Format("block \"%s\" input %d: module %02X channel %d took %.3f at %.3f s "

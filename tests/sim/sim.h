@@ -150,6 +150,7 @@ struct Exchange {
     int lines = 0;             // reply lines put on the wire (a copy counts)
     int intact = 0;            // a reply line reached the port as the module made it
     int reported = 0;          // a byte of a reply line changed, the port reporting it
+    int requestHit = 0;        // a fault of the line changed the command on its way
     std::string received;      // the first reply line as it reached the port
     // The values a reply of a read holds, as the host would deliver them,
     // with the step of their format (half of which tells two apart).
@@ -173,6 +174,7 @@ struct OutputWrite {
     double value = 0.0;
     unsigned long long at = 0;
     std::string command;
+    int hit = 0; // a fault of the line changed the command on its way
 };
 
 // What a run showed, for the invariants.

@@ -89,7 +89,20 @@ int World::Build(const std::vector<ModulePlan>& modules, std::string* error) {
                               bool hit) {
         record_->linesWritten[port] += bytes;
         record_->linesTried[port] += bytes;
-        if (hit) record_->requestHits.push_back(start);
+        if (hit) {
+            record_->requestHits.push_back(start);
+            // The module hears the command whole once its last byte is in.
+            const PortPlan* plan = nullptr;
+            for (const PortPlan& p : scenario_.ports)
+                if (p.port == port) plan = &p;
+            if (plan && !bytes.empty())
+                hitWrites_.insert(
+                    {port, telviotest::LineWorld::CharacterAt(
+                               start, static_cast<unsigned>(bytes.size() - 1),
+                               static_cast<unsigned>(BaudOfIndex(plan->baudIndex)),
+                               static_cast<unsigned>(1 + plan->dataBits + (plan->parity ? 1 : 0) +
+                                                     plan->stopBits))});
+        }
     };
     lines_.onRead = [this](int port, const unsigned char* bytes, unsigned count) {
         record_->bytesRead[port].append(reinterpret_cast<const char*>(bytes), count);
@@ -313,6 +326,7 @@ void World::Heard(int port, const modsim::LogEntry& entry) {
     Exchange& e = ExchangeOf(port, static_cast<long long>(BusOf(port)->Heard()) - 1);
     e.address = entry.address;
     e.at = lines_.ReceivingAt();
+    e.requestHit = hitWrites_.count({port, e.at}) ? 1 : 0;
     NoteWrite(port, entry.address, lines_.ReceivingAt());
     e.request = entry.line;
     e.reply = entry.reply;
@@ -352,7 +366,8 @@ void World::NoteWrite(int port, int address, unsigned long long at) {
         return;
     }
     if (channel < 0 || channel > 3) return;
-    record_->writes.push_back({port, address, channel, m.outputs[channel], at, text});
+    record_->writes.push_back({port, address, channel, m.outputs[channel], at, text,
+                               hitWrites_.count({port, at}) ? 1 : 0});
 }
 
 std::string SettingsText(const modsim::Module& m) {

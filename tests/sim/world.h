@@ -13,6 +13,7 @@
 #include "modsim.h"
 
 #include <map>
+#include <set>
 #include <vector>
 
 namespace sim {
@@ -66,6 +67,8 @@ class World {
     uint64_t values_ = 0;                // values handed out so far
     std::map<int, int> checksums_;       // "port*256+address": the module uses checksums
     std::map<int, size_t> writesBefore_; // "port*256+address": its writes before a command
+    std::set<std::pair<int, unsigned long long>> hitWrites_; // commands a fault changed: port,
+                                                             // when the module heard them
 };
 
 // The settings a module holds, as text: everything a start sets, nothing a
