@@ -11,9 +11,11 @@
 #   make fuzz          every fuzz target for FUZZ_SECONDS (default 60) on every core
 #   make coverage      line and branch coverage of the product code by the Linux tests
 #   make bench         the poll rate of the shipped plug-in against its limit, on Linux and under Wine
+#   make simulate      the seeded simulation of whole experiments, searched on every core
+#                      (SEEDS=N, FROM=S, JOBS=J; MUTANTS=1 the mutants, SANITIZE=1 the sanitizer build)
 #   make fresh         the README's two commands in a clean Debian root, as on a
 #                      fresh machine (RELEASE=bookworm for Debian 12)
-.PHONY: deps linux win32 demo test screenshots bench sanitize fuzz coverage fresh clean
+.PHONY: deps linux win32 demo test screenshots bench sanitize fuzz coverage simulate fresh clean
 
 DEMO_TARGETS = Telvio hostsim_cli modsim
 
@@ -66,6 +68,11 @@ fuzz:
 coverage:
 	@bash scripts/install-deps.sh coverage
 	@bash scripts/coverage.sh
+
+# The seeded simulation (tests/sim): SEEDS seeds from FROM on JOBS processes,
+# or with MUTANTS=1 each mutant of tests/sim/mutants until its first finding.
+simulate: deps
+	@bash scripts/simulate.sh
 
 # `make demo`, then `make test`, in a clean root of Debian 13 (or RELEASE)
 # made by mmdebstrap: what CI runs (scripts/fresh.sh).

@@ -55,6 +55,34 @@ int Valid(int handle) {
     return handle >= 0 && ScanListEntry(handle) != nullptr;
 }
 
+// When the first read of each master's input round went out: the round's
+// slot is judged there, as an analog round's is at its first read, so a late
+// round never stamps its first read's value with a slot after the moment it
+// was read. -1 while the round has no read answered yet.
+struct RoundAsked {
+    const ModuleRecord* master;
+    double asked;
+};
+RoundAsked roundsAsked[MODULE_TABLE_SIZE];
+
+double* AskedOf(const ModuleRecord* master) {
+    RoundAsked* free = nullptr;
+    for (RoundAsked& r : roundsAsked) {
+        if (r.master == master) return &r.asked;
+        if (!free && !r.master) free = &r;
+    }
+    if (!free) free = &roundsAsked[0];
+    free->master = master;
+    free->asked = -1.0;
+    return &free->asked;
+}
+
+// Every reading of the input round is in, waiting for its delivery.
+int InputsReady(const MultiTaskState* st) {
+    if (st->Input_Mask == 0) return 0;
+    return (!(st->Input_Mask & 1) || st->DI_Ready) && (!(st->Input_Mask & 2) || st->Counter_Ready);
+}
+
 // The next transaction: the rest of an analog round, else the first listed
 // task that is due. Tasks that are not due are dropped (their blocks queue
 // them again); 0 when nothing is to be sent.
@@ -85,7 +113,12 @@ int NextTask(const MultiTaskType* type, ModuleRecord* master, MultiTaskState* st
         case kOutput: *handle = type->request(master, *code, 0); break;
         case kCounter:
         case kDigital: {
+            // A round whose values wait for their delivery keeps its stamp,
+            // as an analog round does: the next round begins once they are
+            // out, or its last read would stamp them with its slot.
+            if (st->Inputs_Begun == 0 && InputsReady(st)) break;
             if (!PollDue(st->Input_Next_Due)) break;
+            if (st->Inputs_Begun == 0) *AskedOf(master) = -1.0; // a new round
             st->Inputs_Begun |= KindOf(type, *code) == kDigital ? 1 : 2;
             if ((st->Inputs_Begun & st->Input_Mask) == st->Input_Mask) {
                 st->Input_Stamp = st->Input_Next_Due;
@@ -106,9 +139,10 @@ int NextTask(const MultiTaskType* type, ModuleRecord* master, MultiTaskState* st
 
 // A round's data carry its slot, asked at the reply of the request the
 // round's stamp was taken at: its first analog read, or the last read begun of
-// its digital input and counter; the next round is due one interval on.
-void Slot(const PollBlock* poll, double* stamp, double* next) {
-    PollSlot(poll, stamp, 0.0);
+// its digital input and counter, judged at the moment the round's first read
+// went out (`asked`); the next round is due one interval on.
+void Slot(const PollBlock* poll, double* stamp, double* next, double asked) {
+    PollSlotAt(poll, stamp, 0.0, asked);
     *next = *stamp + poll->interval;
 }
 
@@ -118,20 +152,26 @@ void Completed(const MultiTaskType* type, ModuleRecord* master, const PollBlock*
     st->In_Flight = 0;
     switch (KindOf(type, code)) {
     case kAnalog:
-        if (st->AI_Cursor == 0) Slot(poll, &st->AI_Stamp, &st->AI_Next_Due);
+        if (st->AI_Cursor == 0) Slot(poll, &st->AI_Stamp, &st->AI_Next_Due, ScanRequestTime());
         if (++st->AI_Cursor >= type->analogReads(master)) {
             st->AI_Cursor = 0;
             st->AI_Ready = 1;
         }
         break;
     case kCounter:
-    case kDigital:
-        if (st->Inputs_Begun == 0) Slot(poll, &st->Input_Stamp, &st->Input_Next_Due);
+    case kDigital: {
+        double* asked = AskedOf(master);
+        if (*asked < 0) *asked = ScanRequestTime();
+        if (st->Inputs_Begun == 0) {
+            Slot(poll, &st->Input_Stamp, &st->Input_Next_Due, *asked);
+            *asked = -1.0;
+        }
         if (KindOf(type, code) == kCounter)
             st->Counter_Ready = 1;
         else
             st->DI_Ready = 1;
         break;
+    }
     case kExcitation:
     case kOutput: break;
     default: ShowInternalError("Impossible case", __FILE__, __LINE__); break;
@@ -150,6 +190,12 @@ void Failed(const MultiTaskType* type, ModuleRecord* master, MultiTaskState* st)
     } else if (kind == kAnalog && st->AI_Cursor == 0) {
         st->AI_Next_Due = st->AI_Stamp;
         PutFirst(st, code);
+    } else if (kind == kDigital || kind == kCounter) {
+        // The input round is read again as a whole, its reads together: a
+        // reading of it that came is not delivered beside one of another
+        // round, nor under its slot.
+        st->Inputs_Begun = 0;
+        st->DI_Ready = st->Counter_Ready = 0;
     }
 }
 

@@ -252,7 +252,7 @@ double PaceSpan() {
 // nor a pause of the host explains it, the distance the block keeps is
 // measured from this sweep of `dueTime` on.
 void Skipped(const PollBlock* block, BlockPoll* run, const double* dueTime, int missed, double due,
-             double late, double round, int failed) {
+             double late, double round, int failed, double asked) {
     run->skipped += missed;
     char note[32];
     snprintf(note, sizeof note, "%.12s: %d skipped", run->name, missed);
@@ -261,7 +261,7 @@ void Skipped(const PollBlock* block, BlockPoll* run, const double* dueTime, int 
         return;
     if (late - PausedSince(due) <= block->interval + round) return;
     run->paceDue = dueTime;
-    run->paceFrom = ScanRequestTime();
+    run->paceFrom = asked;
     run->paceSweeps = 0;
 }
 
@@ -269,8 +269,8 @@ void Skipped(const PollBlock* block, BlockPoll* run, const double* dueTime, int 
 // sweeps, the distance it keeps is shown once where it is longer than the
 // interval. A time-out or failure meanwhile, or a distance kept after all,
 // ends the measure; the next skip that says so begins it again.
-void Paced(const PollBlock* block, BlockPoll* run, int failed) {
-    const double now = ScanRequestTime();
+void Paced(const PollBlock* block, BlockPoll* run, int failed, double asked) {
+    const double now = asked;
     if (failed || ScanTroubleTime() >= run->paceFrom) {
         run->paceDue = nullptr;
         return;
@@ -294,6 +294,10 @@ void Paced(const PollBlock* block, BlockPoll* run, int failed) {
 } // namespace
 
 void PollSlot(const PollBlock* block, double* due, double origin) {
+    PollSlotAt(block, due, origin, ScanRequestTime());
+}
+
+void PollSlotAt(const PollBlock* block, double* due, double origin, double asked) {
     BlockPoll* run = RunOf(block->module);
     const int failed = run->failedSinceAsked;
     run->failedSinceAsked = 0;
@@ -301,14 +305,14 @@ void PollSlot(const PollBlock* block, double* due, double origin) {
     if (sameSweep && !failed) return;
     run->interval = block->interval;
     if (!sameSweep) run->served++;
-    if (run->paceDue == due && !run->paceShown && !sameSweep) Paced(block, run, failed);
+    if (run->paceDue == due && !run->paceShown && !sameSweep) Paced(block, run, failed, asked);
     const double step = block->interval;
-    const double late = ScanRequestTime() - origin - *due;
+    const double late = asked - origin - *due;
     if (step > 0.0 && late >= step) {
         const double round = Round();
         if (failed || late > step + round) {
             const int missed = static_cast<int>(floor(late / step));
-            Skipped(block, run, due, missed, *due + origin, late, round, failed);
+            Skipped(block, run, due, missed, *due + origin, late, round, failed, asked);
             *due += missed * step;
         }
     }

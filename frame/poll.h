@@ -79,6 +79,10 @@ int PollDue(double due);
 // since the block asked last is the same sweep, which only a failure
 // meanwhile moves on.
 void PollSlot(const PollBlock* block, double* due, double origin);
+// The same for a sweep whose requests each wait for the one before: judged at
+// `asked`, the experiment time its first request went out, so no value of the
+// sweep is stamped with a slot later than the moment it was read.
+void PollSlotAt(const PollBlock* block, double* due, double origin, double asked);
 
 // 1 when a request to the module at `port` and `address` may begin now: the
 // module answers, or its retry time has come.

@@ -297,8 +297,53 @@ void Bus::SetClock(ClockFunction clock) {
 }
 
 long long Bus::ReplyNow() const {
+    if (nowUs_ >= 0) return nowUs_;
     ClockFunction clock = clock_ ? clock_ : defaultClock;
     return clock ? clock() : SteadyMicroseconds();
+}
+
+double Bus::NowLocked() const {
+    if (inProcess_) return static_cast<double>(ReplyNow() - originUs_) / 1e6;
+    return Seconds(Clock::now());
+}
+
+int Bus::OpenLine(LineSink sink) {
+    std::lock_guard<std::mutex> lock(mutex_);
+    if (opened_) return inProcess_;
+    inProcess_ = 1;
+    opened_ = 1;
+    plugged_ = 1;
+    sink_ = std::move(sink);
+    originUs_ = ReplyNow();
+    rx_.clear();
+    rxOverlong_ = 0;
+    pending_.clear();
+    return 1;
+}
+
+void Bus::Receive(const char* data, const long long* atUs, size_t n) {
+    int handled = 0;
+    for (size_t i = 0; i < n; ++i) {
+        {
+            std::lock_guard<std::mutex> lock(mutex_);
+            if (!inProcess_ || !plugged_) return;
+            // A line begins with its first character's start bit.
+            if (rx_.empty() && !rxOverlong_) lineBeganUs_ = atUs[i] - WireUsLocked(1);
+            nowUs_ = atUs[i];
+            rxTime_ = lineBeganUs_;
+        }
+        TakeBytes(data + i, 1, &handled);
+        std::lock_guard<std::mutex> lock(mutex_);
+        nowUs_ = -1;
+    }
+}
+
+void Bus::Talk(const std::string& bytes, long long dueUs) {
+    std::lock_guard<std::mutex> lock(mutex_);
+    if (!opened_ || bytes.empty()) return;
+    long long length = WireUsLocked(bytes.size());
+    heardTag_ = -1;
+    ScheduleLocked(bytes, dueUs - length, length, 1);
 }
 
 int Bus::AddModule(int address, const std::string& model, int checksum) {
@@ -459,12 +504,18 @@ void Bus::SetTrace(std::function<void(const LogEntry&)> trace) {
     trace_ = std::move(trace);
 }
 
+void Bus::SetAnswerHook(AnswerHook hook) {
+    std::lock_guard<std::mutex> lock(mutex_);
+    answerHook_ = std::move(hook);
+}
+
 double Bus::Seconds(Clock::time_point t) const {
     return std::chrono::duration<double>(t - t0_).count();
 }
 
 double Bus::Now() const {
-    return Seconds(Clock::now());
+    std::lock_guard<std::mutex> lock(mutex_);
+    return NowLocked();
 }
 
 void Bus::Wake() {
@@ -578,16 +629,18 @@ void Bus::HandleLine(const std::string& line, int overlong) {
     {
         std::lock_guard<std::mutex> lock(mutex_);
         Clock::time_point now = Clock::now();
-        entry.timeS = Seconds(now);
+        entry.timeS = NowLocked();
         entry.line = line;
         entry.overlong = overlong;
         Answer answer;
         if (!overlong) AnswerLocked(line, &entry, &answer);
         entry.reply = answer.bytes;
+        heardTag_ = static_cast<long long>(heard_);
+        const long long delayUs = answer.delayMs * 1000LL + answer.turnaroundUs;
         if (answer.strayMs >= 0) QueueStrayLocked(answer.stray, answer.strayMs);
-        if (!answer.bytes.empty()) QueueReplyLocked(answer.bytes, answer.delayMs, line.size() + 1);
+        if (!answer.bytes.empty()) QueueReplyLocked(answer.bytes, delayUs, line.size() + 1);
         if (!answer.bytes.empty() && answer.copyMs >= 0)
-            QueueReplyLocked(answer.bytes, answer.delayMs + answer.copyMs, line.size() + 1);
+            QueueReplyLocked(answer.bytes, delayUs + answer.copyMs * 1000LL, line.size() + 1);
         // A reply due at once is on its way before the line counts as heard.
         WriteDueLocked();
         log_.push_back(entry);
@@ -637,6 +690,8 @@ void Bus::AnswerLocked(const std::string& line, LogEntry* entry, Answer* answer)
         return;
     }
     c.body = c.text.substr(3);
+    answer->turnaroundUs = m.turnaroundUs;
+    if (answerHook_) answerHook_(m, c);
 
     std::string reply;
     int known = 0;
@@ -717,6 +772,14 @@ long long Bus::WireUsLocked(size_t bytes) const {
 }
 
 void Bus::ScheduleLocked(const std::string& bytes, long long start, long long length, int whole) {
+    // In-process the lines handed over stay here while they are on the wire, so that the next
+    // one waits for them.
+    if (inProcess_) {
+        const long long now = ReplyNow();
+        pending_.erase(std::remove_if(pending_.begin(), pending_.end(),
+                                      [now](const Pending& p) { return p.due <= now; }),
+                       pending_.end());
+    }
     // One line at a time on the wire: a reply held back does not hold the line before it
     // begins, and one that would run into another waits until that one is through.
     for (const Pending& other : pending_)
@@ -730,13 +793,13 @@ void Bus::ScheduleLocked(const std::string& bytes, long long start, long long le
     pending_.push_back(p);
     std::stable_sort(pending_.begin(), pending_.end(),
                      [](const Pending& a, const Pending& b) { return a.start < b.start; });
+    if (inProcess_ && sink_) sink_(bytes, start, length, whole, heardTag_);
 }
 
-void Bus::QueueReplyLocked(const std::string& bytes, int delayMs, size_t requestBytes) {
+void Bus::QueueReplyLocked(const std::string& bytes, long long delayUs, size_t requestBytes) {
     // On the line the module hears the request's last bit only after its bits, counted from
     // when its bytes came in, not from when this bus got round to answering them.
-    long long start =
-        (wireTime_ ? rxTime_ : ReplyNow()) + delayMs * 1000LL + WireUsLocked(requestBytes);
+    long long start = (wireTime_ ? rxTime_ : ReplyNow()) + delayUs + WireUsLocked(requestBytes);
     ScheduleLocked(bytes, start, WireUsLocked(LineChars(bytes)), 0);
 }
 
@@ -763,6 +826,7 @@ int Bus::WritePendingLocked(const std::string& b) {
 }
 
 int Bus::WriteDueLocked() {
+    if (inProcess_) return 0; // the sink has every line as it is scheduled
     if (!plugged_) {
         pending_.clear();
         return 0;

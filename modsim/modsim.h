@@ -7,6 +7,11 @@
 //
 // A Bus serves either from the caller's thread (Pump) or from a thread of its own (Start/Stop).
 // Every public method is safe to call from any thread while the background thread runs.
+//
+// A Bus may also be the far end of a line in the caller's process instead of a pseudo-terminal
+// (OpenLine): the caller hands it the bytes the driver wrote, each with the moment it came in,
+// and it hands the caller each line it puts on the wire with the moment that line begins. It
+// then serves from the caller's thread alone, on the caller's clock.
 #pragma once
 
 #include <chrono>
@@ -140,6 +145,8 @@ struct Module {
     char channelMode = '3';
     double excitation = 0.0;
     unsigned portsInput = 0;
+    // How long after hearing the last character of a command the module begins to answer.
+    long long turnaroundUs = 0;
 
     // The value of an input channel at the given time: the waveform when one is set, else the
     // value last set.
@@ -155,6 +162,18 @@ struct Command {
     std::string args;   // what follows the matched key
     double timeS = 0.0; // when it was received, seconds since the bus was made
 };
+
+// Called before a module answers a command it took (its checksum, when it uses one, right), with
+// the bus lock held: what a test sets here is what the module answers.
+using AnswerHook = std::function<void(Module& module, const Command& command)>;
+
+// A line the bus puts on the wire of an in-process line (Bus::OpenLine): its bytes as they go out,
+// the moment its first character begins and how long the line takes at the bus's rate. A line
+// that is `whole` arrives all at once at its end (a line of another talker whose bits were on
+// the wire before). `heard` numbers the received line it answers (Heard() before it counted),
+// -1 for a line of another talker.
+using LineSink = std::function<void(const std::string& bytes, long long startUs, long long lengthUs,
+                                    int whole, long long heard)>;
 
 // Answers one command: fills `reply` with the reply text (no checksum, no CR; left empty for a
 // command that gets no reply) and returns 1, or returns 0 for a command the module does not
@@ -359,6 +378,16 @@ class Bus {
     // Opens the pseudo-terminal (raw, with a spare slave descriptor held open so the driver can
     // close and reopen the port). 1 when open; on failure 0 and the reason in *error.
     int Open(std::string* error = nullptr);
+    // Makes the bus the far end of an in-process line instead of a pseudo-terminal: no thread, no
+    // link. Received bytes come from Receive, the lines put on the wire go to `sink` as they are
+    // scheduled; the bus's clock (SetClock) is the line's. 1 when open.
+    int OpenLine(LineSink sink);
+    // In-process: bytes the driver wrote, byte i whole at the bus at atUs[i]. Lines are answered
+    // as their carriage return comes in, on the moments given, however late the caller hands
+    // them over.
+    void Receive(const char* data, const long long* atUs, size_t n);
+    // A line of another talker on the wire, whole at `dueUs`, after what is on the wire then.
+    void Talk(const std::string& bytes, long long dueUs);
     // Stops the thread, closes the pseudo-terminal and removes the link.
     void Close();
     int IsOpen() const;
@@ -420,6 +449,8 @@ class Bus {
     double Now() const;
     // Called for every received line, from the serving thread, without the lock held.
     void SetTrace(std::function<void(const LogEntry&)> trace);
+    // Called before a module answers a command (AnswerHook); null for none.
+    void SetAnswerHook(AnswerHook hook);
 
     // Serves from the caller's thread: reads what the driver wrote, answers complete lines and
     // writes replies that are due. Returns once it has handled a line or written a held-back
@@ -452,13 +483,14 @@ class Bus {
     };
     // What a received line is answered with.
     struct Answer {
-        std::string bytes; // the reply as it goes on the line
-        int delayMs = 0;   // held back this much more
-        int unplug = 0;    // the port goes away
-        int unplugMs = -1; // for this long (-1: until Replug)
-        int copyMs = -1;   // the reply again this much later
-        int strayMs = -1;  // a stray line this long after the request came in
-        std::string stray; // its bytes
+        std::string bytes;          // the reply as it goes on the line
+        int delayMs = 0;            // held back this much more
+        int unplug = 0;             // the port goes away
+        int unplugMs = -1;          // for this long (-1: until Replug)
+        long long turnaroundUs = 0; // the module begins to answer this long after hearing
+        int copyMs = -1;            // the reply again this much later
+        int strayMs = -1;           // a stray line this long after the request came in
+        std::string stray;          // its bytes
     };
     struct Slot {
         int used = 0;
@@ -475,7 +507,7 @@ class Bus {
     void HandleLine(const std::string& line, int overlong);
     void AnswerLocked(const std::string& line, LogEntry* entry, Answer* answer);
     int RequestLocked(std::unique_lock<std::mutex>& lock, int* request);
-    void QueueReplyLocked(const std::string& bytes, int delayMs, size_t requestBytes);
+    void QueueReplyLocked(const std::string& bytes, long long delayUs, size_t requestBytes);
     void QueueStrayLocked(const std::string& bytes, int delayMs);
     // Puts a line on the wire at `start` or, where another one is on the wire then, after
     // it; `whole`: its bytes arrive together at the end, not the first one after one character.
@@ -487,6 +519,8 @@ class Bus {
     // Microseconds of `bytes` characters on the line; 0 without wire time.
     long long WireUsLocked(size_t bytes) const;
     long long ReplyNow() const;
+    // Seconds since the bus was made, on the steady clock, or on the line's clock in-process.
+    double NowLocked() const;
     double Seconds(Clock::time_point t) const;
     void ThreadMain();
 
@@ -508,6 +542,15 @@ class Bus {
     std::vector<LogEntry> log_;
     size_t heard_ = 0;
     std::function<void(const LogEntry&)> trace_;
+    AnswerHook answerHook_;
+    // In-process: the sink of the lines, the line's clock when the bus opened, the moment a
+    // received byte came in while it is handled (-1: none), when the line being received began.
+    int inProcess_ = 0;
+    LineSink sink_;
+    long long originUs_ = 0;
+    long long nowUs_ = -1;
+    long long lineBeganUs_ = 0;
+    long long heardTag_ = -1; // the received line the lines scheduled now answer
     std::string rx_;
     int rxOverlong_ = 0;
     std::vector<Pending> pending_;

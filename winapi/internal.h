@@ -39,6 +39,10 @@ std::string hostPath(const char* path);
 
 void setLastError(DWORD e);
 
+// The one clock in microseconds: the manual clock's own count while it
+// runs, else the monotonic clock's (clock.cpp).
+unsigned long long clockMicroseconds();
+
 // Device contexts (gdi32): one per GetDC or BeginPaint, released by
 // ReleaseDC or EndPaint; a memory context (CreateCompatibleDC) has no window.
 HDC createDc(HWND window);

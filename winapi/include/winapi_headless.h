@@ -22,11 +22,65 @@ WINAPI_HEADLESS_API void WinapiUseRealClock(void);
 WINAPI_HEADLESS_API void WinapiAdvanceClock(DWORD milliseconds);
 WINAPI_HEADLESS_API void WinapiAdvanceClockMicroseconds(DWORD microseconds);
 WINAPI_HEADLESS_API int WinapiClockIsManual(void);
+// The clock in microseconds: the manual clock's count (its tick count is
+// this in milliseconds, modulo 2^32) or the real clock's.
+WINAPI_HEADLESS_API unsigned long long WinapiClockMicroseconds(void);
+// Called after every move of the manual clock (WinapiAdvanceClock,
+// WinapiAdvanceClockMicroseconds, Sleep on it), with the clock already moved:
+// what runs on the clock's time, such as the far end of an in-process line,
+// catches up there. One hook at a time; NULL removes it.
+typedef void (*WinapiClockHook)(void* user);
+WINAPI_HEADLESS_API void WinapiOnClockAdvance(WinapiClockHook hook, void* user);
 
 // Serial ports: the carriage returns written to COMn (1..16) since the
 // process started, whatever handle wrote them; a test compares them with the
 // lines a simulated module has received. 0 for any other number.
 WINAPI_HEADLESS_API unsigned long WinapiCommLinesWritten(int port);
+
+// In-process lines. COMn can be a line whose far end is in this process (a
+// simulated bus of modules) instead of a device, on the one clock: a byte the
+// port writes goes on the line once the bytes before it are through, each
+// character taking its time at the port's settings (start bit, data bits,
+// parity bit, stop bits at the baud rate); the far end is told of every
+// write, and puts its own bytes on the line, each whole at the port at a
+// moment it gives. The reader sees a byte once the clock has reached its
+// moment. Bytes may carry line errors, which ClearCommError reports once the
+// byte is queued, as a port reports a byte received wrong.
+typedef struct WinapiLineEnd {
+    // The port wrote `count` bytes; the first begins on the line at
+    // `startUs` (WinapiClockMicroseconds), character i is whole at the far
+    // end at startUs + (i + 1) * bitsPerChar * 1000000 / baud. May be null.
+    void (*written)(void* user, int port, const unsigned char* bytes, unsigned count,
+                    unsigned long long startUs, unsigned baud, unsigned bitsPerChar);
+    // The port's reader took these bytes (ReadFile). May be null.
+    void (*read)(void* user, int port, const unsigned char* bytes, unsigned count);
+    // The port refused a write of these bytes (its device gone, writes
+    // failing): nothing of it went on the line. May be null.
+    void (*refused)(void* user, int port, const unsigned char* bytes, unsigned count);
+    void* user;
+} WinapiLineEnd;
+// COMn (1..16) opens the in-process line from now on, whatever the port
+// mapping says, its device present and nothing on the line. 0 for a port
+// outside 1..16.
+WINAPI_HEADLESS_API int WinapiLineAttach(int port, const WinapiLineEnd* end);
+// Every line detached and its bytes dropped: the ports map to devices again.
+WINAPI_HEADLESS_API void WinapiLineDetachAll(void);
+// A byte for the port's reader, whole at the port at `atUs`; `errors`
+// (CE_FRAME, CE_RXPARITY, CE_OVERRUN, CE_BREAK or 0) are reported by the
+// first ClearCommError once it is queued. Bytes queue in the order of their
+// moments, bytes of one moment in the order given. 0 when the port has no
+// line or its device is gone.
+WINAPI_HEADLESS_API int WinapiLinePut(int port, unsigned char byte, unsigned long long atUs,
+                                      DWORD errors);
+// The line's device goes (0: an adapter pulled out) or comes back (1). While
+// it is gone the port does not open, and a handle opened before fails every
+// read, write and ClearCommError (ERROR_GEN_FAILURE), also after it came
+// back, until it is closed; the bytes on their way are lost.
+WINAPI_HEADLESS_API int WinapiLineSetPresent(int port, int present);
+// Every write to the port fails (1, ERROR_WRITE_FAULT) or goes out again (0).
+WINAPI_HEADLESS_API int WinapiLineFailWrites(int port, int fail);
+// Bytes the port's reader can take now; -1 for a port without a line.
+WINAPI_HEADLESS_API int WinapiLineQueued(int port);
 
 // Debug output: OutputDebugStringA hands each text to the hook set here (none
 // by default), as a debugger that listens takes it; a test makes it take time.

@@ -26,6 +26,9 @@ std::atomic<unsigned long long> manualStart{0};
 // Added to the real clock's counter so it never falls behind what the
 // manual clock showed.
 std::atomic<unsigned long long> realCounterOffset{0};
+// Told after every move of the manual clock.
+WinapiClockHook advanceHook = nullptr;
+void* advanceHookUser = nullptr;
 
 unsigned long long RealNanoseconds() {
     timespec ts;
@@ -39,6 +42,11 @@ unsigned long long Counter() {
         return manualCounterBase.load() +
                (manualMicroseconds.load() - manualStart.load()) * 1000ull;
     return RealNanoseconds() + realCounterOffset.load();
+}
+
+// What runs on the clock's time catches up once it has moved.
+void Advanced() {
+    if (advanceHook) advanceHook(advanceHookUser);
 }
 
 } // namespace
@@ -60,12 +68,25 @@ extern "C" void WinapiUseRealClock(void) {
 }
 extern "C" void WinapiAdvanceClock(DWORD ms) {
     manualMicroseconds += static_cast<unsigned long long>(ms) * 1000ull;
+    Advanced();
 }
 extern "C" void WinapiAdvanceClockMicroseconds(DWORD us) {
     manualMicroseconds += us;
+    Advanced();
 }
 extern "C" int WinapiClockIsManual(void) {
     return manual.load();
+}
+extern "C" unsigned long long WinapiClockMicroseconds(void) {
+    return winapi::clockMicroseconds();
+}
+extern "C" void WinapiOnClockAdvance(WinapiClockHook hook, void* user) {
+    advanceHook = hook;
+    advanceHookUser = user;
+}
+
+unsigned long long winapi::clockMicroseconds() {
+    return manual ? manualMicroseconds.load() : RealNanoseconds() / 1000ull;
 }
 
 DWORD WINAPI GetTickCount(void) {

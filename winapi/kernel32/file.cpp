@@ -299,7 +299,8 @@ WINUSERAPI BOOL WINAPI CloseHandle(HANDLE hObject) {
         live.erase(it);
     }
     if (obj->kind == OBJECT_COMM) closeCommPort(obj);
-    int r = close(obj->fd);
+    // A port on an in-process line has no descriptor.
+    int r = obj->fd >= 0 ? close(obj->fd) : 0;
     int err = errno;
     obj->magic = 0;
     delete obj;

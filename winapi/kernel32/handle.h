@@ -41,6 +41,8 @@ HANDLE openCommPort(int port);
 void closeCommPort(KernelObject* obj); // before the descriptor is closed
 BOOL readComm(KernelObject* obj, void* buf, DWORD n, DWORD* got);
 BOOL writeComm(KernelObject* obj, const void* buf, DWORD n, DWORD* done);
+// The settings of COMn while it is open (its DCB); false when it is not.
+bool commPortSettings(int port, DCB* out);
 
 } // namespace winapi
 

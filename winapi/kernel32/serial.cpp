@@ -24,6 +24,7 @@
 // alike.
 #include "handle.h"
 #include "internal.h"
+#include "line.h"
 #include "winapi_headless.h"
 
 #include <errno.h>
@@ -232,7 +233,46 @@ char lowerAscii(char c) {
     return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c;
 }
 
+void countLinesWritten(int port, const char* bytes, DWORD n) {
+    unsigned long lines = 0;
+    for (DWORD i = 0; i < n; i++)
+        lines += bytes[i] == '\r';
+    if (port >= 1 && port <= kMaxPort) g_linesWritten[port] += lines;
+}
+
+// A port whose far end is an in-process line (line.cpp): no device and no
+// descriptor; its settings are kept here as any port's.
+HANDLE openLinePort(int port, CommPort& cp) {
+    if (!lineOpen(port)) return INVALID_HANDLE_VALUE;
+    memset(&cp, 0, sizeof(cp));
+    struct termios t;
+    memset(&t, 0, sizeof(t));
+    t.c_cflag = CS8 | CREAD | CLOCAL;
+    cfsetospeed(&t, B9600);
+    t.c_cc[VSTART] = 0x11;
+    t.c_cc[VSTOP] = 0x13;
+    dcbOfTermios(t, &cp.dcb);
+    cp.inQueue = 4096;
+    cp.outQueue = 4096;
+    HANDLE h = newKernelObject(OBJECT_COMM, -1, port);
+    if (h == INVALID_HANDLE_VALUE) {
+        lineClose(port);
+        return h;
+    }
+    cp.open = true;
+    setLastError(ERROR_SUCCESS);
+    return h;
+}
+
 } // namespace
+
+bool commPortSettings(int port, DCB* out) {
+    if (port < 1 || port > kMaxPort || !out) return false;
+    std::lock_guard<std::mutex> lock(portLock());
+    if (!g_ports[port].open) return false;
+    *out = g_ports[port].dcb;
+    return true;
+}
 
 int commPortNumber(const char* name) {
     if (!name) return 0;
@@ -260,6 +300,7 @@ HANDLE openCommPort(int port) {
         setLastError(ERROR_ACCESS_DENIED);
         return INVALID_HANDLE_VALUE;
     }
+    if (lineAttached(port)) return openLinePort(port, cp);
     const char* dir = getenv("TELVIO_COM_DIR");
     if (!dir || !*dir) {
         setLastError(ERROR_FILE_NOT_FOUND);
@@ -318,6 +359,7 @@ void closeCommPort(KernelObject* obj) {
     std::lock_guard<std::mutex> lock(portLock());
     CommPort* cp = portOf(obj);
     if (!cp) return;
+    if (obj->fd < 0) lineClose(obj->port);
     // The exclusive flag belongs to the device, not to the descriptor: clear
     // it, or the next open of a device someone else holds open would fail.
     if (cp->tty) (void)ioctl(obj->fd, TIOCNXCL);
@@ -326,6 +368,7 @@ void closeCommPort(KernelObject* obj) {
 
 BOOL readComm(KernelObject* obj, void* buf, DWORD n, DWORD* got) {
     *got = 0;
+    if (obj->fd < 0) return lineRead(obj->port, buf, n, got);
     CommPort* cp = portOf(obj);
     if (!cp) return FALSE;
     std::lock_guard<std::mutex> lock(portLock());
@@ -344,6 +387,11 @@ BOOL readComm(KernelObject* obj, void* buf, DWORD n, DWORD* got) {
 
 BOOL writeComm(KernelObject* obj, const void* buf, DWORD n, DWORD* done) {
     *done = 0;
+    if (obj->fd < 0) {
+        const BOOL ok = lineWrite(obj->port, buf, n, done);
+        if (ok) countLinesWritten(obj->port, static_cast<const char*>(buf), *done);
+        return ok;
+    }
     const char* p = static_cast<const char*>(buf);
     long long deadline = monotonicMs() + kWriteWaitMs;
     while (*done < n) {
@@ -496,6 +544,7 @@ WINUSERAPI BOOL WINAPI ClearCommError(HANDLE hFile, LPDWORD lpErrors, LPCOMSTAT 
     KernelObject* obj = 0;
     CommPort* cp = commOf(hFile, &obj);
     if (!cp) return FALSE;
+    if (obj->fd < 0) return lineErrors(obj->port, lpErrors, lpStat);
     std::lock_guard<std::mutex> lock(portLock());
     (void)pumpComm(obj, cp);
     DWORD errors = cp->rxErrors;
@@ -531,6 +580,7 @@ WINUSERAPI BOOL WINAPI PurgeComm(HANDLE hFile, DWORD dwFlags) {
         setLastError(ERROR_INVALID_PARAMETER);
         return FALSE;
     }
+    if (obj->fd < 0) return linePurge(obj->port, dwFlags);
     // Nothing is ever pending (no overlapped I/O), so the abort flags have
     // nothing to abort.
     bool rx = (dwFlags & PURGE_RXCLEAR) != 0, tx = (dwFlags & PURGE_TXCLEAR) != 0;

@@ -1,0 +1,68 @@
+#!/usr/bin/env bash
+# The seeded simulation of whole experiments (tests/sim): a search over seeds
+# on every core, against the shipped plug-in of the Linux build, or, with
+# MUTANTS=1, against each mutant of tests/sim/mutants (an old mend taken back)
+# built in a scratch build of its own, each until its first finding.
+#   SEEDS=N    seeds to run (default 2000)
+#   FROM=S     the first seed (default 1)
+#   JOBS=J     processes at a time (default: the processors)
+#   MUTANTS=1  the mutants, each searched up to SEEDS seeds (MUTANTS=NAME: that one)
+#   SANITIZE=1 the search on the sanitizer build (build/sanitize)
+# A failing seed prints the command that replays it; its files go to
+# build/simulate/seed-S (build/mutants/NAME/seed-S for a mutant's).
+set -euo pipefail
+cd "$(dirname "$0")/.."
+
+seeds=${SEEDS:-2000}
+from=${FROM:-1}
+jobs=${JOBS:-$(nproc)}
+preset=linux
+[ "${SANITIZE:-0}" = 1 ] && preset=sanitize
+
+cmake --preset "$preset" >/dev/null
+cmake --build --preset "$preset" --target simulate Telvio
+bin=build/$preset/bin
+
+mutants=${MUTANTS:-0}
+if [ "$mutants" = 0 ]; then
+  exec "$bin/simulate" search --seeds "$seeds" --from "$from" --jobs "$jobs" \
+    --findings "build/simulate"
+fi
+
+# Each mutant: the tree as it stands, the patch applied, the plug-in built.
+status=0
+summary=()
+for patch in tests/sim/mutants/*.patch; do
+  name=$(basename "$patch" .patch)
+  [ "$mutants" = 1 ] || [ "$mutants" = "$name" ] || continue
+  scratch=build/mutants/$name
+  rm -rf "$scratch/src"
+  mkdir -p "$scratch/src"
+  { git ls-files -z; git ls-files -z --others --exclude-standard; } |
+    xargs -0 cp --parents -t "$scratch/src" 2>/dev/null || true
+  if ! patch -s -d "$scratch/src" -p1 <"$patch"; then
+    echo "mutant $name: the patch does not apply to the tree as it stands" >&2
+    summary+=("$name: patch does not apply")
+    status=1
+    continue
+  fi
+  cmake -S "$scratch/src" -B "$scratch/build" -DCMAKE_BUILD_TYPE=Debug \
+    $([ "$preset" = sanitize ] && echo -DTELVIO_SANITIZE=ON) >/dev/null
+  cmake --build "$scratch/build" --target Telvio -j "$jobs" >/dev/null
+  echo "mutant $name: searching up to $seeds seeds from $from"
+  out=$("$bin/simulate" search --seeds "$seeds" --from "$from" --jobs "$jobs" --first \
+    --plugin "$scratch/build/bin/Telvio.so" --baseline "$bin/Telvio.so" \
+    --findings "$scratch") || true
+  echo "$out"
+  found=$(sed -n 's/^first finding at seed \([0-9]*\), the \([0-9]*\)\. seed.*/\2 (seed \1)/p' <<<"$out")
+  if [ -n "$found" ]; then
+    summary+=("$name: found within $found")
+  else
+    summary+=("$name: NOT FOUND in $seeds seeds")
+    status=1
+  fi
+done
+echo
+echo "mutants:"
+for line in "${summary[@]}"; do echo "  $line"; done
+exit $status

@@ -1,0 +1,255 @@
+// The schedule of faults a seed draws once the worksheet's modules are known:
+// faults of the line (bytes lost or changed, in either direction), of the
+// modules (replies cut, without their carriage return, with a character
+// dropped, late, twice, behind a stray line, silent spells, a restart), of
+// the port (its device gone, writes refused), another talker on the line and
+// stalls of the host. Some fall into the start, most into the experiment.
+#include "sim.h"
+
+#include <stdio.h>
+
+#include <algorithm>
+#include <sstream>
+
+namespace sim {
+
+uint64_t Mix(uint64_t a, uint64_t b) {
+    Rng r(a ^ (b * 0xD6E8FEB86659FD93ull));
+    r.Next();
+    return r.Next();
+}
+
+const char* FaultName(Fault kind) {
+    switch (kind) {
+    case Fault::LostChars: return "lost-chars";
+    case Fault::ChangedChars: return "changed-chars";
+    case Fault::ChangedReported: return "changed-reported";
+    case Fault::Cut: return "cut";
+    case Fault::NoCarriageReturn: return "no-cr";
+    case Fault::Dropped: return "dropped";
+    case Fault::Late: return "late";
+    case Fault::Copy: return "copy";
+    case Fault::Stray: return "stray";
+    case Fault::Talker: return "talker";
+    case Fault::Silent: return "silent";
+    case Fault::Restart: return "restart";
+    case Fault::PortLost: return "port-lost";
+    case Fault::WritesFail: return "writes-fail";
+    case Fault::HostStall: return "host-stall";
+    }
+    return "?";
+}
+
+std::string FaultEvent::Describe() const {
+    char text[320];
+    int n = snprintf(text, sizeof text, "%-16s %s %7.3f to %7.3f s COM%d", FaultName(kind),
+                     run ? "run  " : "start", at, until, port);
+    std::string out(text, static_cast<size_t>(n));
+    if (address >= 0) out += " address " + std::to_string(address);
+    if (density > 0) {
+        snprintf(text, sizeof text, " %s, %.3f of the bytes",
+                 toModule ? "to the modules" : "to the port", density);
+        out += text;
+    }
+    if (every > 1) out += " every " + std::to_string(every);
+    if (times > 0) out += " " + std::to_string(times) + " replies";
+    if (delayMs) out += " delay " + std::to_string(delayMs) + " ms";
+    if (replyDelayMs) out += " reply delay " + std::to_string(replyDelayMs) + " ms";
+    if (!match.empty()) out += " match \"" + match + "\"";
+    if (!bytes.empty()) {
+        out += " bytes \"";
+        for (char c : bytes) {
+            if (c >= 0x20 && c < 0x7F) {
+                out += c;
+            } else {
+                snprintf(text, sizeof text, "\\x%02X", static_cast<unsigned char>(c));
+                out += text;
+            }
+        }
+        out += "\"";
+    }
+    return out;
+}
+
+namespace {
+
+struct Weighted {
+    Fault kind;
+    int weight;
+};
+const Weighted kKinds[] = {
+    {Fault::LostChars, 12},
+    {Fault::ChangedChars, 6},
+    {Fault::ChangedReported, 4},
+    {Fault::Cut, 6},
+    {Fault::NoCarriageReturn, 5},
+    {Fault::Dropped, 10},
+    {Fault::Late, 14},
+    {Fault::Copy, 8},
+    {Fault::Stray, 7},
+    {Fault::Talker, 5},
+    {Fault::Silent, 7},
+    {Fault::Restart, 3},
+    {Fault::PortLost, 3},
+    {Fault::WritesFail, 3},
+    {Fault::HostStall, 6},
+};
+
+Fault PickKind(Rng& rng) {
+    return rng.PickWeighted(kKinds).kind;
+}
+
+// A reply text of the kinds modules give, for another talker.
+std::string TalkerLine(Rng& rng) {
+    char text[40];
+    switch (rng.Below(5)) {
+    case 0:
+        snprintf(text, sizeof text, ">%+07.2f\r",
+                 static_cast<double>(rng.Range(-99999, 99999)) / 100.0);
+        break;
+    case 1:
+        snprintf(text, sizeof text, "!%02X%04X\r", static_cast<int>(rng.Range(0, 255)),
+                 static_cast<int>(rng.Range(0, 0xFFFF)));
+        break;
+    case 2:
+        snprintf(text, sizeof text, ">%08X\r", static_cast<unsigned>(rng.Range(0, 0x7FFFFFFF)));
+        break;
+    case 3: snprintf(text, sizeof text, "?%02X\r", static_cast<int>(rng.Range(0, 255))); break;
+    default: {
+        std::string noise;
+        for (int i = static_cast<int>(rng.Range(1, 12)); i > 0; i--)
+            noise += static_cast<char>(rng.Range(1, 255));
+        return noise + (rng.Chance(0.7) ? "\r" : "");
+    }
+    }
+    return text;
+}
+
+// The commands a module fault may be limited to: replies of the run's reads,
+// or of a start's queries.
+const char* const kMatches[] = {"", "", "", "#", "$", "@", "~", "%"};
+
+} // namespace
+
+void MakeFaults(Scenario* s, const std::vector<ModulePlan>& modules) {
+    Rng rng(Mix(s->seed, 0xFA17));
+    const int r = static_cast<int>(rng.Below(100));
+    const int count = r < 12   ? 0
+                      : r < 50 ? static_cast<int>(rng.Range(1, 2))
+                               : static_cast<int>(rng.Range(3, 7));
+    std::vector<int> ports;
+    for (const PortPlan& p : s->ports)
+        ports.push_back(p.port);
+    if (ports.empty() || modules.empty()) return;
+    for (int i = 0; i < count; i++) {
+        FaultEvent f;
+        f.kind = PickKind(rng);
+        // A quarter in the start, where the blocks' queries go.
+        f.run = rng.Chance(0.25) ? 0 : 1;
+        const double span = f.run ? s->seconds : 4.0;
+        f.at = f.run ? 0.3 + rng.Uniform() * (span - 1.0) : rng.Uniform() * span;
+        double length = 0.05 + rng.Uniform() * (rng.Chance(0.3) ? 4.0 : 1.0);
+        const ModulePlan& m = rng.Pick(modules);
+        f.port = m.port;
+        switch (f.kind) {
+        case Fault::LostChars:
+        case Fault::ChangedChars:
+        case Fault::ChangedReported:
+            f.toModule = rng.Chance(0.2) ? 1 : 0;
+            f.density = rng.Chance(0.5) ? 0.002 + rng.Uniform() * 0.02 : 0.02 + rng.Uniform() * 0.1;
+            break;
+        case Fault::Cut:
+        case Fault::NoCarriageReturn:
+        case Fault::Dropped:
+        case Fault::Copy:
+        case Fault::Stray:
+            f.address = m.address;
+            f.every = rng.Chance(0.4) ? 1 : static_cast<int>(rng.Range(2, 6));
+            f.match = kMatches[rng.Below(sizeof kMatches / sizeof kMatches[0])];
+            // In a start, often one reply alone: what the start's repeat is for.
+            if (!f.run && rng.Chance(0.5)) f.times = 1;
+            if (f.kind == Fault::Copy) f.delayMs = static_cast<int>(rng.Range(0, 25));
+            if (f.kind == Fault::Stray) {
+                f.delayMs = static_cast<int>(rng.Range(0, 6));
+                f.replyDelayMs = rng.Chance(0.5) ? 0 : static_cast<int>(rng.Range(5, 45));
+                if (rng.Chance(0.4)) f.bytes = TalkerLine(rng);
+                if (!f.bytes.empty() && f.bytes.back() == '\r') f.bytes.pop_back();
+                if (f.bytes.find('\r') != std::string::npos) f.bytes.clear();
+            }
+            break;
+        case Fault::Late: {
+            // Mostly a module that shares its port with others, whose
+            // requests its late lines then fall among.
+            if (rng.Chance(0.8)) {
+                std::vector<const ModulePlan*> shared;
+                for (const ModulePlan& a : modules)
+                    for (const ModulePlan& b : modules)
+                        if (&a != &b && a.port == b.port) {
+                            shared.push_back(&a);
+                            break;
+                        }
+                if (!shared.empty()) {
+                    const ModulePlan* late = rng.Pick(shared);
+                    f.port = late->port;
+                    f.address = late->address;
+                } else {
+                    f.address = m.address;
+                }
+            } else {
+                f.address = m.address;
+            }
+            // Often every second or third reply, so the module keeps
+            // answering and its late lines fall among the others' replies.
+            const int e = static_cast<int>(rng.Below(10));
+            f.every = e < 2 ? 1 : e < 5 ? 2 : e < 7 ? 3 : static_cast<int>(rng.Range(4, 8));
+            if (!f.run && rng.Chance(0.5)) f.times = 1;
+            f.match =
+                rng.Chance(0.5) ? "#" : kMatches[rng.Below(sizeof kMatches / sizeof kMatches[0])];
+            length = 1.0 + rng.Uniform() * 8.0;
+            // Just past the time-out, past a start's query time-out, seconds,
+            // or within the time-out but later than a slot.
+            const int timeout = f.run ? s->busyTimeOutMs : 2000;
+            const int mode = static_cast<int>(rng.Below(20));
+            if (mode < 4)
+                f.delayMs = timeout + static_cast<int>(rng.Range(1, 60));
+            else if (mode < 6)
+                f.delayMs = 2000 + static_cast<int>(rng.Range(1, 60));
+            else if (mode < 15) // seconds: mostly within the four time-outs a
+                                // module owes its line for, now and then later
+                f.delayMs =
+                    timeout + static_cast<int>(rng.Range(
+                                  100, rng.Chance(0.75) ? std::max(150, 4 * timeout) : 2500));
+            else
+                f.delayMs =
+                    rng.Chance(0.5)
+                        ? static_cast<int>(rng.Range(20, std::min(400, std::max(30, timeout - 30))))
+                        : static_cast<int>(rng.Range(20, std::max(30, timeout - 30)));
+            break;
+        }
+        case Fault::Talker: f.bytes = TalkerLine(rng); break;
+        case Fault::Silent:
+            f.address = m.address;
+            length = 0.2 + rng.Uniform() * (rng.Chance(0.3) ? 8.0 : 2.0);
+            break;
+        case Fault::Restart:
+            f.address = m.address;
+            length = 0.1 + rng.Uniform() * 2.0;
+            break;
+        case Fault::PortLost: length = 0.1 + rng.Uniform() * 4.0; break;
+        case Fault::WritesFail: length = 0.02 + rng.Uniform() * 1.5; break;
+        case Fault::HostStall:
+            f.run = 1;
+            f.at = 0.3 + rng.Uniform() * (s->seconds - 1.0);
+            length = rng.Chance(0.7) ? 0.01 + rng.Uniform() * 0.2 : 0.2 + rng.Uniform() * 1.5;
+            break;
+        }
+        f.until = f.at + length;
+        s->faults.push_back(f);
+    }
+    std::stable_sort(s->faults.begin(), s->faults.end(),
+                     [](const FaultEvent& a, const FaultEvent& b) {
+                         return a.run != b.run ? a.run < b.run : a.at < b.at;
+                     });
+}
+
+} // namespace sim
