@@ -5,7 +5,10 @@
 //   a module sent in a reply that reached the port whole, to a request of
 //   the block's own module, read at or after the slot it is delivered under;
 //   one output's values all come from one source (module, request, place in
-//   the reply); no reply's value is delivered in two slots;
+//   the reply); no reply's value is delivered in two slots (a well-formed
+//   line of another talker that began after a module without checksums
+//   heard a command it left unanswered, within the time-out, is no finding:
+//   nothing on the line tells it from that module's late answer);
 // - slots: no slot of an output is delivered twice, and none out of order;
 //   every slot the line could carry is delivered (the rule below), or its
 //   loss is shown by a warning under the block's name or its error policy;
@@ -378,6 +381,33 @@ bool ReadFrom(const Exchange& e, float v) {
     return want.size() > 2 && got.find(want) != std::string::npos;
 }
 
+// A value of another talker's line, well formed as a reply, that began after
+// a module of the block had heard a command it never answered, and came
+// within the reply time-out: without checksums no driver can tell it from
+// the module's own late answer, so it is no finding. A talker's line that
+// began before the command was heard stays one.
+bool TalkersValue(const Scenario& s, const RunRecord& r, int port, const std::set<int>& modules,
+                  float v) {
+    bool spoken = false;
+    for (const FaultEvent& f : s.faults) {
+        if (f.kind != Fault::Talker || f.port != port) continue;
+        Exchange said;
+        said.received = f.bytes;
+        spoken = spoken || ReadFrom(said, v);
+    }
+    if (!spoken) return false;
+    for (const ModulePlan& m : r.modules)
+        if (m.port == port && (modules.empty() || modules.count(m.address)) && m.checksum)
+            return false;
+    const unsigned long long window = static_cast<unsigned long long>(s.busyTimeOutMs) * 1000;
+    for (unsigned long long t : r.talks)
+        for (const Exchange& e : r.exchanges)
+            if (e.port == port && (modules.empty() || modules.count(e.address)) && e.lines == 0 &&
+                e.at < t && t <= e.at + window)
+                return true;
+    return false;
+}
+
 bool StateValue(float v) {
     return v == 0.0f || v == 5.0f;
 }
@@ -481,6 +511,7 @@ void CheckDeliveries(const Scenario& s, const RunRecord& r, std::vector<Finding>
                                   broken->reported ? ", the port reporting a line error" : "");
                     reported = broken->reported != 0;
                 }
+                if (!broken && TalkersValue(s, r, r.blockPorts[bi], modulesOf[bi], v)) continue;
                 // A value of a reply the port reported a line error in.
                 Add(findings, reported ? "line error" : "value",
                     Format("block \"%s\" output %d slot %.3f s: %.6g is no value a module of the "

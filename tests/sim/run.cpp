@@ -53,17 +53,20 @@ void RemoveTree(const std::string& dir) {
 }
 
 // The driver INI file beside the host: the scenario's ports, the reply
-// time-out and the reopen switch.
+// time-out and the reopen switch. The family XX04 reads its own file, the
+// others XX02.ini: both are written alike, whatever the plug-in's name.
 void WriteIni(const std::string& dir, const Scenario& s) {
-    std::ofstream ini(dir + "/XX02.ini");
-    ini << "[Com Ports]\nNumComPorts=" << s.ports.size() << "\n";
-    for (size_t i = 0; i < s.ports.size(); i++) {
-        const PortPlan& p = s.ports[i];
-        ini << "ComPort#" << i << "=" << p.port << "," << p.baudIndex << "," << p.dataBits << ","
-            << p.stopBits << "," << p.parity << ",1\n";
+    for (const char* name : {"/XX02.ini", "/XX04.ini"}) {
+        std::ofstream ini(dir + name);
+        ini << "[Com Ports]\nNumComPorts=" << s.ports.size() << "\n";
+        for (size_t i = 0; i < s.ports.size(); i++) {
+            const PortPlan& p = s.ports[i];
+            ini << "ComPort#" << i << "=" << p.port << "," << p.baudIndex << "," << p.dataBits
+                << "," << p.stopBits << "," << p.parity << ",1\n";
+        }
+        ini << "ReOpenComOnError=" << s.reopen << "\n[Settings]\nBusyTimeOut=" << s.busyTimeOutMs
+            << "\n";
     }
-    ini << "ReOpenComOnError=" << s.reopen << "\n[Settings]\nBusyTimeOut=" << s.busyTimeOutMs
-        << "\n";
 }
 
 // The modules the worksheet's blocks talk to, with what the seed gives each:
