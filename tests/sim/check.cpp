@@ -622,8 +622,9 @@ void CheckDeliveries(const Scenario& s, const RunRecord& r, std::vector<Finding>
                       (modulesOf[b].empty() || modulesOf[b].count(f.address));
                 break;
             }
-            // A late reply may come its delay after the fault's end.
-            const double late = f.kind == Fault::Late ? f.delayMs / 1000.0 : 0.0;
+            // A late reply or a copy may come its delay after the fault's end.
+            const double late =
+                f.kind == Fault::Late || f.kind == Fault::Copy ? f.delayMs / 1000.0 : 0.0;
             excused.push_back({from - 0.1, until + late + (own ? recovery : shortTail)});
         }
         for (size_t w = 0; w < r.warnings.size(); w++) {

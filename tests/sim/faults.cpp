@@ -168,7 +168,11 @@ void MakeFaults(Scenario* s, const std::vector<ModulePlan>& modules) {
             f.match = kMatches[rng.Below(sizeof kMatches / sizeof kMatches[0])];
             // In a start, often one reply alone: what the start's repeat is for.
             if (!f.run && rng.Chance(0.5)) f.times = 1;
-            if (f.kind == Fault::Copy) f.delayMs = static_cast<int>(rng.Range(0, 25));
+            // A copy mostly right behind its reply; now and then much later,
+            // among the requests of the modules after it, a slow one's too.
+            if (f.kind == Fault::Copy)
+                f.delayMs = rng.Chance(0.6) ? static_cast<int>(rng.Range(0, 25))
+                                            : static_cast<int>(rng.Range(25, 400));
             if (f.kind == Fault::Stray) {
                 f.delayMs = static_cast<int>(rng.Range(0, 6));
                 f.replyDelayMs = rng.Chance(0.5) ? 0 : static_cast<int>(rng.Range(5, 45));

@@ -16,7 +16,7 @@
 //       ran on one core; --first stops at the first finding; --baseline counts
 //       a seed where the plug-in at PATH breaks no invariant, and this one
 //       breaks one, those named in --ignore aside on both (a mutant against
-//       the shipped plug-in; by default "monitor refused,line error"); --known
+//       the shipped plug-in); --known
 //       does not count a seed's findings of the invariants a line "SEED NAME"
 //       of FILE names; --write-known writes such lines for every finding
 // Answers 0 when every seed held, 1 when one did not, 2 for bad usage.
@@ -397,7 +397,6 @@ int main(int argc, char** argv) {
     unsigned long long seed = 0, seeds = 100, from = 1, jobs = 0;
     bool haveSeed = false;
     Plan plan;
-    plan.ignore = "monitor refused,line error";
     for (int i = 2; i < argc; i++) {
         const std::string a = argv[i];
         const bool more = i + 1 < argc;

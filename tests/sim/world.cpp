@@ -261,11 +261,15 @@ int World::Hit(int port, int toModule, unsigned long long at, unsigned char byte
         if (f.kind == Fault::LostChars) return 1;
         // A change the port does not report leaves no printable character:
         // a reply without checksums could not tell a digit changed into
-        // another. A change the port reports may leave any byte.
+        // another. A change the port reports is mostly one bit flipped, as
+        // noise on the line makes it (a digit may become another digit),
+        // else any byte.
         unsigned char c = static_cast<unsigned char>(Mix(r, 7) & 0xFF);
         if (f.kind == Fault::ChangedChars) {
             while (Printable(c) || c == '\r' || c == byte)
                 c = static_cast<unsigned char>(c + 0x61);
+        } else if (Mix(r, 11) % 10 < 7) {
+            c = static_cast<unsigned char>(byte ^ (1u << (Mix(r, 13) % 8)));
         } else if (c == byte) {
             c ^= 0x01;
         }
