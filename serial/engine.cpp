@@ -15,7 +15,8 @@
 // - What the port owes. A request that timed out may still be answered, for
 //   four of its reply time-outs. While its module owes the line, a line to a
 //   request to it (or to the retry of a module that has not been answering)
-//   that began later than a module answers is the owed one, dropped.
+//   that began later than a module answers (a slow module: later than it
+//   has lately been answering) is the owed one, dropped.
 // - The quiet behind a reply. While the port owes a line, or lately showed
 //   one no request waited for, a reply is taken once the line has stayed
 //   quiet behind it as long as the reply took; elsewhere at once, or, begun
@@ -612,6 +613,19 @@ FineTime OwnAnswerBy(const ScanEntry* e) {
     return engine.heardFrom + after + slack + engine.charTime;
 }
 
+// How long after hearing the request in flight its module begins to answer
+// at the latest: a prompt module within kAnswerWithin (with the query's
+// wait), a slow one (one that has lately been answering later than that)
+// within its own time, with the slack a module's answer is allowed. A line
+// the port owes that begins later than this is no answer to the request.
+FineTime AnswersWithin(const ScanEntry* e) {
+    Line* l = LineOf(e->Port);
+    if (!l || engine.charTime == 0 || e->Address < 0 || e->Address > 255) return engine.answerBy;
+    const FineTime after = l->answerAfter[e->Address];
+    const FineTime own = after + after / 4 + kBehindWithin + engine.charTime;
+    return own > engine.answerBy ? own : engine.answerBy;
+}
+
 // The module answered the request in flight after hearing it, by when its
 // reply began: how soon it answers, lately, at the soonest. A reply that
 // came late moves that only slowly; one that came sooner at once.
@@ -759,7 +773,7 @@ void Receive() {
         // too: its late line is no other's answer.
         int unsure = OwesLine(e->Port, e->Address, owedAs, engine.query ? ask.command : nullptr) ||
                      (engine.retry && !engine.query && OwesLine(e->Port, -1, owedAs));
-        if (unsure && engine.lineBegan > engine.heardFrom + engine.answerBy) {
+        if (unsure && engine.lineBegan > engine.heardFrom + AnswersWithin(e)) {
             OtherLineSeen(e->Port);
             LateLineDropped();
             continue;

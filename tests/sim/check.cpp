@@ -21,21 +21,22 @@
 // - no hang (the cycles end within their real-time bound).
 //
 // "Every slot the line could carry": a slot is owed when the line has room
-// (the exchanges of the run kept it busy at most half the time, counting
-// each exchange's characters at the port's rate, the module's turnaround and
-// the family's pause between writes), and no disturbance falls within its
-// window: from a little before the slot to one sample distance, a round of
-// the line and a second after it. A fault of the schedule disturbs every
-// block from its beginning to its end (a late reply's delay after it), then
-// for a failed request and its repeat with the guard after each, two sample
-// distances and a round; the blocks of its own module (a fault of the line
-// or the port: of its port) for longer, to the failing module's retry and
-// the retry itself. A stall of the host disturbs from its beginning to a
-// sample distance and a round after its end. A warning under a block's name
-// excuses that block's slots around it as long as a fault of its own module,
-// and for good when it says the block cannot keep its distance or its policy
-// is to wait. Slots within the first half second and the
-// last sample distances and second of the experiment are not owed.
+// (the exchanges of the run kept it busy at most half the time while no
+// fault or stall held it up, counting each exchange's characters at the
+// port's rate, the module's turnaround and the family's pause between
+// writes), and no disturbance falls within its window: from a little before
+// the slot to one sample distance, a round of the line and a second after
+// it. A fault of the schedule disturbs every block from its beginning to
+// its end (a late reply's delay after it), then for a failed request and its
+// repeat with the guard after each, two sample distances and a round; the
+// blocks of its own module (a fault of the line or the port: of its port)
+// for longer, to the failing module's retry and the retry itself. A stall of
+// the host disturbs from its beginning to a sample distance and a round
+// after its end. A warning under a block's name excuses that block's slots
+// around it as long as a fault of its own module, and for good when it says
+// the block cannot keep its distance or its policy is to wait. Slots within
+// the first half second and the last sample distances and second of the
+// experiment are not owed.
 #include "sim.h"
 #include "worksheet_text.h"
 
@@ -575,9 +576,41 @@ void CheckDeliveries(const Scenario& s, const RunRecord& r, std::vector<Finding>
     std::map<int, const PortPlan*> ports;
     for (const PortPlan& p : s.ports)
         ports[p.port] = &p;
+    const double timeout = s.busyTimeOutMs / 1000.0;
+    const double guard = std::min(1.0, std::max(0.05, timeout / 4));
+    const double origin = ExperimentSeconds(r, r.originUs);
+    // The line's load is measured where nothing holds it up: a fault holds
+    // the line from a little before it to its failed request and repeat
+    // with the guard after each (a late reply's delay after it), a stall of
+    // the host from its beginning to its end. A module's time-outs leave the
+    // line idle, so measured over the whole run a line the blocks ask more
+    // of than it carries while nothing is amiss would show room it never had.
+    std::vector<Interval> held;
+    for (const FaultEvent& f : s.faults) {
+        const double late = f.kind == Fault::Late ? f.delayMs / 1000.0 : 0.0;
+        held.push_back({(f.run ? f.at : origin + f.at) - 0.1,
+                        (f.run ? f.until : origin + f.until) + late + 2 * (timeout + guard)});
+    }
+    for (size_t i = 0; i + 1 < r.stalls.size(); i += 2)
+        held.push_back({r.stalls[i] - 0.1, r.stalls[i + 1]});
+    auto isHeld = [&held](double t) {
+        for (const Interval& x : held)
+            if (t >= x.from && t <= x.until) return true;
+        return false;
+    };
+    double heldTime = 0.0;
+    std::sort(held.begin(), held.end(),
+              [](const Interval& a, const Interval& b) { return a.from < b.from; });
+    double reached = 0.0;
+    for (const Interval& x : held) {
+        const double from = std::max(reached, std::max(0.0, x.from));
+        const double until = std::min(r.endTime, x.until);
+        if (until > from) heldTime += until - from;
+        reached = std::max(reached, until);
+    }
     double busy = 0.0;
     for (const Exchange& e : r.exchanges) {
-        if (e.at < r.experimentUs) continue;
+        if (e.at < r.experimentUs || isHeld(ExperimentSeconds(r, e.at))) continue;
         auto p = ports.find(e.port);
         if (p == ports.end()) continue;
         const double charTime =
@@ -587,20 +620,17 @@ void CheckDeliveries(const Scenario& s, const RunRecord& r, std::vector<Finding>
             if (m.port == e.port && m.address == e.address) turnaround = m.turnaroundUs / 1e6;
         busy += (e.request.size() + 1 + e.reply.size()) * charTime + turnaround + PauseOf(s.family);
     }
-    const double utilisation = busy / std::max(1.0, r.endTime);
+    const double utilisation = busy / std::max(1.0, r.endTime - heldTime);
     if (utilisation > 0.5) return;
     const double round = utilisation * longest + 0.1;
     // A fault holds up every block while its time-outs hold the one engine;
     // the blocks of its own module (or port) until that module is tried again
     // after its failure.
-    const double timeout = s.busyTimeOutMs / 1000.0;
-    const double guard = std::min(1.0, std::max(0.05, timeout / 4));
     const double shortTail = 2 * (timeout + guard) + 2 * longest + round + 1.0;
     const double recovery = shortTail + std::max(4.0, std::max(4 * timeout, longest)) + timeout;
     std::vector<Interval> stalls;
     for (size_t i = 0; i + 1 < r.stalls.size(); i += 2)
         stalls.push_back({r.stalls[i] - 0.1, r.stalls[i + 1] + 2 * longest + round + 0.5});
-    const double origin = ExperimentSeconds(r, r.originUs);
     for (size_t b = 0; b < r.blockNames.size(); b++) {
         const double interval = r.intervals[b];
         if (interval <= 0) continue;
