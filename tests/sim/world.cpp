@@ -9,6 +9,7 @@
 #include <stdlib.h>
 #include <string.h>
 
+#include <algorithm>
 #include <sstream>
 
 namespace sim {
@@ -291,6 +292,33 @@ Exchange& World::ExchangeOf(int port, long long heard) {
     return e;
 }
 
+// Drawn at random, readings of a run repeat themselves now and then (a
+// module's two channels read 51.14 one after the other), and the check would
+// take a value delivered for the later reply's, another channel's: a draw
+// that one reading already has, or one the check could take for it (within
+// half the coarser of their steps), is drawn again. Only where a range holds
+// fewer readings than the run takes does one repeat.
+double World::FreshReading(double low, double step, long long count) {
+    const int kTries = 64;
+    double v = low;
+    for (int i = 0; i < kTries; i++) {
+        const long long index = static_cast<long long>((Mix(scenario_.valueSeed, ++values_) >> 1) %
+                                                       static_cast<uint64_t>(count));
+        v = round((low + static_cast<double>(index) * step) / step) * step;
+        // 0 and 5 are what a line's state reads.
+        if (fabs(v) < step || fabs(v - 5.0) < step / 2) v += 3 * step;
+        bool taken = false;
+        const double near = 0.5 * std::max(step, coarsest_);
+        for (auto it = readings_.lower_bound(v - near);
+             !taken && it != readings_.end() && it->first <= v + near; ++it)
+            taken = fabs(it->first - v) < 0.5 * std::max(step, it->second);
+        if (!taken) break;
+    }
+    readings_.insert({v, step});
+    coarsest_ = std::max(coarsest_, step);
+    return v;
+}
+
 // Every command a module takes finds its inputs at new values: each reading
 // one no other reading of the run has had, within the range its format and
 // sensor hold, so a value delivered tells which reply it came from.
@@ -311,17 +339,12 @@ void World::Answering(modsim::Module& m, const modsim::Command&) {
         high -= 2 * step;
         const long long n = static_cast<long long>(floor((high - low) / step));
         if (n < 4) continue;
-        long long index = static_cast<long long>((Mix(scenario_.valueSeed, ++values_) >> 1) %
-                                                 static_cast<uint64_t>(n));
-        double v = low + static_cast<double>(index) * step;
-        v = round(v / step) * step;
-        if (fabs(v) < step || fabs(v - 5.0) < step / 2) v += 3 * step;
-        m.channels[c] = v;
+        m.channels[c] = FreshReading(low, step, n);
         m.waveOn[c] = 0;
     }
     for (unsigned& counter : m.counters)
-        counter = 1000 + static_cast<unsigned>(Mix(scenario_.valueSeed, ++values_) % 16000000u);
-    m.events = 1000 + static_cast<int>(Mix(scenario_.valueSeed, ++values_) % 64000u);
+        counter = static_cast<unsigned>(FreshReading(1000, 1, 16000000));
+    m.events = static_cast<int>(FreshReading(1000, 1, 64000));
     m.digitalInputs = static_cast<unsigned>(Mix(scenario_.valueSeed, ++values_) & 0xFFFFu);
 }
 

@@ -53,6 +53,9 @@ class World {
     void Arm(const FaultEvent& f, unsigned long long base);
     Exchange& ExchangeOf(int port, long long heard);
     void Answering(modsim::Module& m, const modsim::Command& c);
+    // A reading no other of the run is taken for: `low` plus a multiple of
+    // `step` below `count` of them.
+    double FreshReading(double low, double step, long long count);
     void Heard(int port, const modsim::LogEntry& entry);
     void NoteWrite(int port, int address, unsigned long long at);
 
@@ -63,10 +66,12 @@ class World {
     std::vector<LineFault> lineFaults_;
     std::vector<std::pair<unsigned long long, unsigned long long>> stalls_;
     std::map<std::pair<int, long long>, size_t> exchangeIndex_;
-    int answeringPort_ = 0;              // the port of the module answering
-    uint64_t values_ = 0;                // values handed out so far
-    std::map<int, int> checksums_;       // "port*256+address": the module uses checksums
-    std::map<int, size_t> writesBefore_; // "port*256+address": its writes before a command
+    int answeringPort_ = 0;                  // the port of the module answering
+    uint64_t values_ = 0;                    // values handed out so far
+    std::multimap<double, double> readings_; // every reading handed out, with its step
+    double coarsest_ = 0.0;                  // the coarsest of those steps
+    std::map<int, int> checksums_;           // "port*256+address": the module uses checksums
+    std::map<int, size_t> writesBefore_;     // "port*256+address": its writes before a command
     std::set<std::pair<int, unsigned long long>> hitWrites_; // commands a fault changed: port,
                                                              // when the module heard them
 };
