@@ -16,7 +16,9 @@
 //   four of its reply time-outs. While its module owes the line, a line to a
 //   request to it (or to the retry of a module that has not been answering)
 //   that began later than a module answers (a slow module: later than it
-//   has lately been answering) is the owed one, dropped.
+//   has lately been answering) is the owed one, dropped; so is one that
+//   began sooner than a slow module answers, as is a copy of a recent reply
+//   begun that soon.
 // - The quiet behind a reply. While the port owes a line, or lately showed
 //   one no request waited for, a reply is taken once the line has stayed
 //   quiet behind it as long as the reply took; elsewhere at once, or, begun
@@ -656,6 +658,16 @@ unsigned TextMark(const char* text) {
     return mark;
 }
 
+// 1 when a reply of this mark is among the replies taken last on the port.
+int GivenLately(int port, unsigned mark) {
+    const Line* l = LineOf(port);
+    if (!l) return 1;
+    const int kept = static_cast<int>(sizeof l->recent / sizeof l->recent[0]);
+    for (int i = 0; i < kept && i < l->recentCount; i++)
+        if (l->recent[i] == mark) return 1;
+    return 0;
+}
+
 // 1 when a reply of this mark is among the replies taken last on the port;
 // the mark is noted as the latest.
 int RepliedLately(int port, unsigned mark) {
@@ -773,7 +785,13 @@ void Receive() {
         // too: its late line is no other's answer.
         int unsure = OwesLine(e->Port, e->Address, owedAs, engine.query ? ask.command : nullptr) ||
                      (engine.retry && !engine.query && OwesLine(e->Port, -1, owedAs));
-        if (unsure && engine.lineBegan > engine.heardFrom + AnswersWithin(e)) {
+        // Sooner than a slow module answers, a line that may be another's (the
+        // line owed, a copy of a reply the port gave lately) is no answer of
+        // it either.
+        const int tooSoon = OwnAnswerBy(e) != 0;
+        const int copy = result == COM_OK && GivenLately(e->Port, TextMark(engine.reply));
+        if ((unsure && (tooSoon || engine.lineBegan > engine.heardFrom + AnswersWithin(e))) ||
+            (tooSoon && copy)) {
             OtherLineSeen(e->Port);
             LateLineDropped();
             continue;

@@ -477,6 +477,45 @@ TEST_F(Engine, AReplyTakenWhileThePortOwesALineWaitsForWhatFollowsIt) {
     EXPECT_EQ(1, Verdict(last));
 }
 
+// Module 2 answers 30 ms after it hears a request. Module 1's reply comes
+// again 20 ms after it began, a few milliseconds after module 2's request
+// was heard, and module 2 leaves that request unanswered: sooner than module
+// 2 answers, a copy of a reply the port gave lately is no answer of module
+// 2. It is dropped, the request times out and its repeat is answered; module
+// 2's cell never holds module 1's reading. A line the port owes, begun that
+// soon, goes the same way.
+TEST_F(Engine, ACopySoonerThanASlowModuleAnswersIsNoAnswerOfIt) {
+    BusyTimeOut = 400;
+    OpenBus(true);
+    ASSERT_EQ(1, bus.AddModule(1, "6017", 0));
+    ASSERT_EQ(1, bus.AddModule(2, "6017", 0));
+    bus.EditModule(2, [](modsim::Module& m) { m.turnaroundUs = 30000; });
+    ASSERT_EQ(1, bus.SetChannel(1, 0, 1.0));
+    ASSERT_EQ(1, bus.SetChannel(2, 0, 2.0));
+    ASSERT_EQ(1, ScanListCreate());
+    float one = 0.0f, two = 0.0f;
+    const ScanHandle h1 = ScanAddAiRead(1, 1, 0, &one, 0);
+    const ScanHandle h2 = ScanAddAiRead(1, 2, 0, &two, 0);
+    for (int i = 0; i < 3; i++) {
+        ASSERT_EQ(SS_READY, PumpedTransact(h2)) << "module 2's answers, " << i;
+        ScanReset();
+    }
+    Fault copy(FaultKind::Double);
+    copy.delayMs = 20;
+    ASSERT_EQ(1, bus.InjectFault(1, copy));
+    Fault silent(FaultKind::Silence);
+    ASSERT_EQ(1, bus.InjectFault(2, silent));
+    ASSERT_EQ(SS_READY, PumpedTransact(h1));
+    EXPECT_FLOAT_EQ(1.0f, one);
+    ScanReset();
+    const int dropped = ScanDroppedLines();
+    two = 0.0f;
+    ASSERT_EQ(SS_READY, PumpedTransact(h2));
+    EXPECT_FLOAT_EQ(2.0f, two) << "module 1's reading taken for module 2's";
+    EXPECT_EQ(dropped + 1, ScanDroppedLines());
+    EXPECT_EQ(1, MonitorHas("Repeat"));
+}
+
 // A write the port refuses takes the path of a time-out: repeated once, then
 // the no-reply text; it is shown once for the port, not at every attempt.
 TEST_F(Engine, AFailedWriteIsATimeOutShownOncePerPort) {

@@ -383,10 +383,10 @@ bool ReadFrom(const Exchange& e, float v) {
 }
 
 // A value of another talker's line, well formed as a reply, that began after
-// a module of the block had heard a command it never answered, and came
-// within the reply time-out: without checksums no driver can tell it from
-// the module's own late answer, so it is no finding. A talker's line that
-// began before the command was heard stays one.
+// a module of the block had heard a command, before that module's answer (it
+// sent none, or sent it late), and within the reply time-out: without checksums no driver can tell
+// it from the module's own late answer, so it is no finding. A talker's line that began before the
+// command was heard stays one.
 bool TalkersValue(const Scenario& s, const RunRecord& r, int port, const std::set<int>& modules,
                   float v) {
     bool spoken = false;
@@ -402,10 +402,20 @@ bool TalkersValue(const Scenario& s, const RunRecord& r, int port, const std::se
             return false;
     const unsigned long long window = static_cast<unsigned long long>(s.busyTimeOutMs) * 1000;
     for (unsigned long long t : r.talks)
-        for (const Exchange& e : r.exchanges)
-            if (e.port == port && (modules.empty() || modules.count(e.address)) && e.lines == 0 &&
-                e.at < t && t <= e.at + window)
-                return true;
+        for (const Exchange& e : r.exchanges) {
+            if (e.port != port || (!modules.empty() && !modules.count(e.address)) || e.at >= t ||
+                t > e.at + window)
+                continue;
+            // The module had not begun its answer when the talker's line
+            // began: it sent none, or sent it late, after the talker.
+            unsigned long long answered = e.lines == 0 ? ~0ULL : 0;
+            if (e.lines > 0 && e.fault == "late")
+                for (const FaultEvent& f : s.faults)
+                    if (f.kind == Fault::Late && f.port == e.port && f.address == e.address)
+                        answered = std::max(
+                            answered, e.at + static_cast<unsigned long long>(f.delayMs) * 1000);
+            if (t < answered) return true;
+        }
     return false;
 }
 
