@@ -249,6 +249,25 @@ void MakeFaults(Scenario* s, const std::vector<ModulePlan>& modules) {
         }
         f.until = f.at + length;
         s->faults.push_back(f);
+        // Now and then, beside a module whose late lines the port owes,
+        // another of its port answers late within the time-out all the
+        // while: an owed line may then land ahead of that module's own
+        // answer.
+        if (f.kind == Fault::Late && f.run && f.delayMs > s->busyTimeOutMs && rng.Chance(0.3)) {
+            std::vector<const ModulePlan*> others;
+            for (const ModulePlan& o : modules)
+                if (o.port == f.port && o.address != f.address) others.push_back(&o);
+            if (!others.empty() && s->busyTimeOutMs > 60) {
+                FaultEvent slow = f;
+                slow.address = rng.Pick(others)->address;
+                slow.every = 1;
+                slow.times = 0;
+                slow.match = "#";
+                slow.delayMs =
+                    static_cast<int>(rng.Range(30, std::min(150, s->busyTimeOutMs - 30)));
+                s->faults.push_back(slow);
+            }
+        }
     }
     std::stable_sort(s->faults.begin(), s->faults.end(),
                      [](const FaultEvent& a, const FaultEvent& b) {
