@@ -859,13 +859,17 @@ void CheckEarly() {
 }
 
 // Step 3: a request whose reply has not come within BusyTimeOut. A line that
-// came too soon and stayed alone all that while was the reply.
+// came too soon and stayed alone all that while was the reply, unless it is
+// a copy of a recent one.
 void CheckTimeOut() {
     if (engine.state != SS_BUSY || engine.haveReply) return;
     if (FineSince(&engine.sentAt) <= engine.timeOut) return;
     ScanEntry* e = Current();
     if (e == nullptr) return;
-    if (engine.early == 2 && ComPendingBytes(e->Port) == 0) {
+    // A copy of a reply the port gave lately is no such line: it came ahead
+    // of the request's own answer, which may still come.
+    if (engine.early == 2 && ComPendingBytes(e->Port) == 0 &&
+        !GivenLately(e->Port, TextMark(engine.reply))) {
         TakeReply(e);
         return;
     }

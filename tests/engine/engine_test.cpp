@@ -516,6 +516,34 @@ TEST_F(Engine, ACopySoonerThanASlowModuleAnswersIsNoAnswerOfIt) {
     EXPECT_EQ(1, MonitorHas("Repeat"));
 }
 
+// Channel 0's reply comes again 13 ms after it began, while channel 1's
+// request is on the line, and channel 1's own answer comes only after the
+// reply time-out. The copy began before the request was heard: held as a
+// line that came too soon, it is not taken at the time-out, since its text
+// is one the port gave lately. The request is asked again and channel 1
+// gets its own reading.
+TEST_F(Engine, ACopyThatCameTooSoonIsNotTakenAtTheTimeOut) {
+    BusyTimeOut = 400;
+    AnalogModule(0, true);
+    ASSERT_EQ(SS_READY, PumpedTransact(h1));
+    ScanReset();
+    Fault copy(FaultKind::Double);
+    copy.delayMs = 13;
+    copy.match = "#010";
+    ASSERT_EQ(1, bus.InjectFault(1, copy));
+    Fault late(FaultKind::Late);
+    late.delayMs = 450;
+    late.match = "#011";
+    ASSERT_EQ(1, bus.InjectFault(1, late));
+    ASSERT_EQ(SS_READY, PumpedTransact(h0));
+    EXPECT_FLOAT_EQ(1.0f, cell0);
+    ScanReset();
+    cell1 = 0.0f;
+    EXPECT_EQ(SS_READY, PumpedTransact(h1));
+    EXPECT_FLOAT_EQ(2.0f, cell1) << "channel 0's reading taken for channel 1's";
+    EXPECT_EQ(1, MonitorHas("Repeat"));
+}
+
 // A write the port refuses takes the path of a time-out: repeated once, then
 // the no-reply text; it is shown once for the port, not at every attempt.
 TEST_F(Engine, AFailedWriteIsATimeOutShownOncePerPort) {
