@@ -158,6 +158,15 @@ bool isPseudoTerminal(int fd) {
     return m >= 136 && m <= 143;
 }
 
+// The settings of a port that has none of its own (a file, an in-process
+// line): 9600 baud, 8 data bits, XON/XOFF characters as Windows has them.
+void defaultSettings(struct termios* t) {
+    t->c_cflag = CS8 | CREAD | CLOCAL;
+    cfsetospeed(t, B9600);
+    t->c_cc[VSTART] = 0x11;
+    t->c_cc[VSTOP] = 0x13;
+}
+
 // A serial device marks the bytes it received wrong; see the top of the file.
 void markLineErrors(const CommPort& cp, struct termios* t) {
     if (cp.pty) return;
@@ -247,10 +256,7 @@ HANDLE openLinePort(int port, CommPort& cp) {
     memset(&cp, 0, sizeof(cp));
     struct termios t;
     memset(&t, 0, sizeof(t));
-    t.c_cflag = CS8 | CREAD | CLOCAL;
-    cfsetospeed(&t, B9600);
-    t.c_cc[VSTART] = 0x11;
-    t.c_cc[VSTOP] = 0x13;
+    defaultSettings(&t);
     dcbOfTermios(t, &cp.dcb);
     cp.inQueue = 4096;
     cp.outQueue = 4096;
@@ -335,10 +341,7 @@ HANDLE openCommPort(int port) {
         }
         cp.haveCounts = ioctl(fd, TIOCGICOUNT, &cp.counts) == 0;
     } else {
-        t.c_cflag = CS8 | CREAD | CLOCAL;
-        cfsetospeed(&t, B9600);
-        t.c_cc[VSTART] = 0x11;
-        t.c_cc[VSTOP] = 0x13;
+        defaultSettings(&t);
     }
     dcbOfTermios(t, &cp.dcb);
     cp.inQueue = 4096;
