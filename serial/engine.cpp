@@ -674,9 +674,7 @@ int RepliedLately(int port, unsigned mark) {
     Line* l = LineOf(port);
     if (!l) return 1;
     const int kept = static_cast<int>(sizeof l->recent / sizeof l->recent[0]);
-    int lately = 0;
-    for (int i = 0; i < kept && i < l->recentCount; i++)
-        lately |= l->recent[i] == mark;
+    const int lately = GivenLately(port, mark);
     l->recent[l->recentCount++ % kept] = mark;
     if (l->recentCount >= 2 * kept) l->recentCount -= kept;
     return lately;
