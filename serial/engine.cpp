@@ -601,14 +601,23 @@ int ReplyFits(const ScanEntry* e, const char* reply) {
     return 0;
 }
 
+// How soon the module of the request in flight has lately begun to answer
+// (0: not known yet); null where that cannot be told (a link faster than its
+// rate, no module address).
+FineTime* KnownAnswerTime(const ScanEntry* e) {
+    Line* l = LineOf(e->Port);
+    if (!l || engine.charTime == 0 || e->Address < 0 || e->Address > 255) return nullptr;
+    return &l->answerAfter[e->Address];
+}
+
 // Of a slow module (one that has been answering later than a prompt one,
 // by more than a character), when its own answer to the request in flight
 // would have shown, where the line being judged began sooner than that; 0
 // for any other.
 FineTime OwnAnswerBy(const ScanEntry* e) {
-    Line* l = LineOf(e->Port);
-    if (!l || engine.charTime == 0 || e->Address < 0 || e->Address > 255) return 0;
-    const FineTime after = l->answerAfter[e->Address];
+    const FineTime* known = KnownAnswerTime(e);
+    if (!known) return 0;
+    const FineTime after = *known;
     if (after <= engine.charTime + kPromptWithin) return 0;
     const FineTime slack = after / 4 + kBehindWithin;
     if (engine.lineBegan >= engine.heardFrom + after - slack) return 0;
@@ -621,9 +630,9 @@ FineTime OwnAnswerBy(const ScanEntry* e) {
 // within its own time, with the slack a module's answer is allowed. A line
 // the port owes that begins later than this is no answer to the request.
 FineTime AnswersWithin(const ScanEntry* e) {
-    Line* l = LineOf(e->Port);
-    if (!l || engine.charTime == 0 || e->Address < 0 || e->Address > 255) return engine.answerBy;
-    const FineTime after = l->answerAfter[e->Address];
+    const FineTime* known = KnownAnswerTime(e);
+    if (!known) return engine.answerBy;
+    const FineTime after = *known;
     const FineTime own = after + after / 4 + kBehindWithin + engine.charTime;
     return own > engine.answerBy ? own : engine.answerBy;
 }
@@ -632,13 +641,12 @@ FineTime AnswersWithin(const ScanEntry* e) {
 // reply began: how soon it answers, lately, at the soonest. A reply that
 // came late moves that only slowly; one that came sooner at once.
 void NoteAnswerTime(const ScanEntry* e) {
-    Line* l = LineOf(e->Port);
-    if (!l || engine.charTime == 0 || e->Address < 0 || e->Address > 255) return;
+    FineTime* known = KnownAnswerTime(e);
+    if (!known) return;
     FineTime after = engine.lineBegan - engine.heardFrom;
     if (after < 1) after = 1;
-    FineTime& known = l->answerAfter[e->Address];
-    const FineTime grown = known + known / 8 + 1;
-    known = known == 0 || after < grown ? after : grown;
+    const FineTime grown = *known + *known / 8 + 1;
+    *known = *known == 0 || after < grown ? after : grown;
 }
 
 // A wrong reply that came whole: asked for once more, once a line right
@@ -786,7 +794,8 @@ void Receive() {
         // Sooner than a slow module answers, a line that may be another's (the
         // line owed, a copy of a reply the port gave lately) is no answer of
         // it either.
-        const int tooSoon = OwnAnswerBy(e) != 0;
+        const FineTime ownBy = OwnAnswerBy(e);
+        const int tooSoon = ownBy != 0;
         const int copy = result == COM_OK && GivenLately(e->Port, TextMark(engine.reply));
         if ((unsure && (tooSoon || engine.lineBegan > engine.heardFrom + AnswersWithin(e))) ||
             (tooSoon && copy)) {
@@ -822,7 +831,6 @@ void Receive() {
         // A line that began sooner than its module has been answering may be
         // another talker's, or a copy, ahead of a slow module's own answer:
         // the line must stay quiet until that answer would have shown.
-        const FineTime ownBy = OwnAnswerBy(e);
         if (ownBy > engine.replyAt + engine.replyQuiet) engine.replyQuiet = ownBy - engine.replyAt;
     }
     if (ComPendingBytes(e->Port) > 0) {
