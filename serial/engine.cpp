@@ -91,6 +91,9 @@ struct Engine {
     int queryResult;     // the COM_* result of the ask once it ended
     int queryForm;       // the index of the form its reply has, -1 for none
     int queryTwice;      // its reply had a second line right behind it
+    FineTime soonAfter;  // how soon after the request was heard the first line began that was
+                         // dropped as sooner than its slow module answers while it was a copy
+                         // of that module's own recent reply; 0 none
     char reply[COM_REPLY_SIZE];
     char errorText[SCAN_ERROR_TEXT_SIZE];
 };
@@ -142,9 +145,13 @@ struct Line {
     int strayShown;     // a line no request waited for has come
     FineTime strayFrom; // the latest of them
     unsigned recent[8]; // marks of the texts of the replies taken last (TextMark)
+    int recentBy[8];    // the address of the module each was taken from
     // How soon after hearing a request each module has lately begun to
     // answer, at the soonest (0: not known yet).
     FineTime answerAfter[256];
+    // How soon a module answered whose own reply came again that soon, sooner
+    // than it had been answering, and no other answer came (0: never so).
+    FineTime answerSoonest[256];
     int recentCount;
 };
 
@@ -497,12 +504,85 @@ void Repeat() {
     engine.errorText[0] = 0;
 }
 
+// How soon the module of the request in flight has lately begun to answer
+// (0: not known yet); null where that cannot be told (a link faster than its
+// rate, no module address).
+FineTime* KnownAnswerTime(const ScanEntry* e) {
+    Line* l = LineOf(e->Port);
+    if (!l || engine.charTime == 0 || e->Address < 0 || e->Address > 255) return nullptr;
+    return &l->answerAfter[e->Address];
+}
+
+// Of a slow module (one that has been answering later than a prompt one,
+// by more than a character), when its own answer to the request in flight
+// would have shown, where the line being judged began sooner than that; 0
+// for any other.
+FineTime OwnAnswerBy(const ScanEntry* e) {
+    const FineTime* known = KnownAnswerTime(e);
+    if (!known) return 0;
+    FineTime after = *known;
+    const FineTime soonest = LineOf(e->Port)->answerSoonest[e->Address];
+    if (soonest && soonest < after) after = soonest;
+    if (after <= engine.charTime + kPromptWithin) return 0;
+    const FineTime slack = after / 4 + kBehindWithin;
+    if (engine.lineBegan >= engine.heardFrom + after - slack) return 0;
+    return engine.heardFrom + after + slack + engine.charTime;
+}
+
+// How long after hearing the request in flight its module begins to answer
+// at the latest: a prompt module within kAnswerWithin (with the query's
+// wait), a slow one (one that has lately been answering later than that)
+// within its own time, with the slack a module's answer is allowed. A line
+// the port owes that begins later than this is no answer to the request.
+FineTime AnswersWithin(const ScanEntry* e) {
+    const FineTime* known = KnownAnswerTime(e);
+    if (!known) return engine.answerBy;
+    const FineTime after = *known;
+    const FineTime own = after + after / 4 + kBehindWithin + engine.charTime;
+    return own > engine.answerBy ? own : engine.answerBy;
+}
+
+// A line that began sooner than the module of the request in flight has
+// lately been answering was dropped, a copy of that module's own recent
+// reply: when it began is kept.
+void SoonLineDropped() {
+    engine.soonAfter =
+        engine.lineBegan > engine.heardFrom ? engine.lineBegan - engine.heardFrom : 1;
+}
+
+// The module of the request in flight may answer as soon as `after` its
+// request was heard: no line is dropped for coming sooner than it answers
+// unless it came sooner than that. How late it may answer stays as it was.
+void AnswersSooner(const ScanEntry* e, FineTime after) {
+    if (!KnownAnswerTime(e)) return;
+    FineTime* soonest = &LineOf(e->Port)->answerSoonest[e->Address];
+    if (!*soonest || after < *soonest) *soonest = after;
+}
+
+// The module answered the request in flight after hearing it, by when its
+// reply began: how soon it answers, lately, at the soonest. A reply that
+// came late moves that only slowly; one that came sooner at once.
+void NoteAnswerTime(const ScanEntry* e) {
+    FineTime* known = KnownAnswerTime(e);
+    if (!known) return;
+    FineTime after = engine.lineBegan - engine.heardFrom;
+    if (after < 1) after = 1;
+    const FineTime grown = *known + *known / 8 + 1;
+    *known = *known == 0 || after < grown ? after : grown;
+}
+
 // A time-out or a refused write: the first is repeated, the second reopens
 // the port when ReOpenComOnError is set (a refused write of a retry at
 // once), then the transaction fails. A port that cannot be reopened fails
 // the transaction; the port is tried again by the next request.
 void TimedOut(ScanEntry* e, int writeFailed) {
     engine.timeouts++;
+    // A line that repeated the module's own recent reply came sooner than
+    // it has lately been answering, and no answer came after it: it may
+    // answer that soon (a busy PC sees replies late, and replies seen late
+    // make a prompt module look slow; its inputs unchanged, its prompt
+    // answers repeat its replies).
+    if (engine.soonAfter) AnswersSooner(e, engine.soonAfter);
     Guard(e->Port, TransactionGuard());
     if (!writeFailed) Owe(e->Port, e, engine.timeOut);
     if (engine.query) {
@@ -560,6 +640,7 @@ void Send() {
         engine.charTime = ComLinkFast(e->Port) ? 0 : ComCharTime(e->Port);
         engine.heardFrom = writing + FramedLength(request, e->Checksum) * engine.charTime;
         engine.lineSeen = 0;
+        engine.soonAfter = 0;
         Taken* t = &taken[e->Port];
         if (t->open && !t->nextSent) {
             t->nextSent = 1;
@@ -601,54 +682,6 @@ int ReplyFits(const ScanEntry* e, const char* reply) {
     return 0;
 }
 
-// How soon the module of the request in flight has lately begun to answer
-// (0: not known yet); null where that cannot be told (a link faster than its
-// rate, no module address).
-FineTime* KnownAnswerTime(const ScanEntry* e) {
-    Line* l = LineOf(e->Port);
-    if (!l || engine.charTime == 0 || e->Address < 0 || e->Address > 255) return nullptr;
-    return &l->answerAfter[e->Address];
-}
-
-// Of a slow module (one that has been answering later than a prompt one,
-// by more than a character), when its own answer to the request in flight
-// would have shown, where the line being judged began sooner than that; 0
-// for any other.
-FineTime OwnAnswerBy(const ScanEntry* e) {
-    const FineTime* known = KnownAnswerTime(e);
-    if (!known) return 0;
-    const FineTime after = *known;
-    if (after <= engine.charTime + kPromptWithin) return 0;
-    const FineTime slack = after / 4 + kBehindWithin;
-    if (engine.lineBegan >= engine.heardFrom + after - slack) return 0;
-    return engine.heardFrom + after + slack + engine.charTime;
-}
-
-// How long after hearing the request in flight its module begins to answer
-// at the latest: a prompt module within kAnswerWithin (with the query's
-// wait), a slow one (one that has lately been answering later than that)
-// within its own time, with the slack a module's answer is allowed. A line
-// the port owes that begins later than this is no answer to the request.
-FineTime AnswersWithin(const ScanEntry* e) {
-    const FineTime* known = KnownAnswerTime(e);
-    if (!known) return engine.answerBy;
-    const FineTime after = *known;
-    const FineTime own = after + after / 4 + kBehindWithin + engine.charTime;
-    return own > engine.answerBy ? own : engine.answerBy;
-}
-
-// The module answered the request in flight after hearing it, by when its
-// reply began: how soon it answers, lately, at the soonest. A reply that
-// came late moves that only slowly; one that came sooner at once.
-void NoteAnswerTime(const ScanEntry* e) {
-    FineTime* known = KnownAnswerTime(e);
-    if (!known) return;
-    FineTime after = engine.lineBegan - engine.heardFrom;
-    if (after < 1) after = 1;
-    const FineTime grown = *known + *known / 8 + 1;
-    *known = *known == 0 || after < grown ? after : grown;
-}
-
 // A wrong reply that came whole: asked for once more, once a line right
 // behind it would have shown its first character.
 void WrongReply(ScanEntry* e) {
@@ -676,13 +709,25 @@ int GivenLately(int port, unsigned mark) {
     return 0;
 }
 
+// 1 when a reply of this mark taken from the module at `address` is among
+// the replies taken last on the port.
+int GivenLatelyBy(int port, unsigned mark, int address) {
+    const Line* l = LineOf(port);
+    if (!l) return 0;
+    const int kept = static_cast<int>(sizeof l->recent / sizeof l->recent[0]);
+    for (int i = 0; i < kept && i < l->recentCount; i++)
+        if (l->recent[i] == mark && l->recentBy[i] == address) return 1;
+    return 0;
+}
+
 // 1 when a reply of this mark is among the replies taken last on the port;
-// the mark is noted as the latest.
-int RepliedLately(int port, unsigned mark) {
+// the mark, taken from the module at `address`, is noted as the latest.
+int RepliedLately(int port, unsigned mark, int address) {
     Line* l = LineOf(port);
     if (!l) return 1;
     const int kept = static_cast<int>(sizeof l->recent / sizeof l->recent[0]);
     const int lately = GivenLately(port, mark);
+    l->recentBy[l->recentCount % kept] = address;
     l->recent[l->recentCount++ % kept] = mark;
     if (l->recentCount >= 2 * kept) l->recentCount -= kept;
     return lately;
@@ -704,7 +749,7 @@ void TakeReply(ScanEntry* e) {
         if (t->open && t->owed && t->nextSent) t->open = 0;
         if (t->open) Withdraw(t);
         replySerial++;
-        const int lately = RepliedLately(e->Port, mark);
+        const int lately = RepliedLately(e->Port, mark, e->Address);
         t->owed = OwesLine(e->Port, -1, engine.reply);
         t->open = lately || t->owed;
         t->serial = replySerial;
@@ -799,6 +844,10 @@ void Receive() {
         const int copy = result == COM_OK && GivenLately(e->Port, TextMark(engine.reply));
         if ((unsure && (tooSoon || engine.lineBegan > engine.heardFrom + AnswersWithin(e))) ||
             (tooSoon && copy)) {
+            // A copy of the module's own recent reply may be its answer.
+            if (tooSoon && copy && !engine.soonAfter &&
+                GivenLatelyBy(e->Port, TextMark(engine.reply), e->Address))
+                SoonLineDropped();
             OtherLineSeen(e->Port);
             LateLineDropped();
             continue;

@@ -516,6 +516,36 @@ TEST_F(Engine, ACopySoonerThanASlowModuleAnswersIsNoAnswerOfIt) {
     EXPECT_EQ(1, MonitorHas("Repeat"));
 }
 
+// Module 2 answers 30 ms after it hears a request. Once, its last reading
+// comes again, whole 16 ms after the request came in, and its own answer not within
+// the time-out: the copy is dropped and the request times out. Its repeat is
+// answered as the module always answers, 30 ms late, while the port owes the
+// first ask's line: that is the answer, never taken for the owed line.
+TEST_F(Engine, ASlowModulesOwnCopyAheadOfASilenceLeavesItsAnswersItsOwn) {
+    BusyTimeOut = 400;
+    OpenBus(true);
+    ASSERT_EQ(1, bus.AddModule(2, "6017", 0));
+    bus.EditModule(2, [](modsim::Module& m) { m.turnaroundUs = 30000; });
+    ASSERT_EQ(1, bus.SetChannel(2, 0, 2.0));
+    ASSERT_EQ(1, ScanListCreate());
+    float two = 0.0f;
+    const ScanHandle h2 = ScanAddAiRead(1, 2, 0, &two, 0);
+    for (int i = 0; i < 3; i++) {
+        ASSERT_EQ(SS_READY, PumpedTransact(h2)) << "module 2's answers, " << i;
+        ScanReset();
+    }
+    Fault copy(FaultKind::Stray, 1); // the reading as it was, then the answer much later
+    copy.delayMs = 16;
+    copy.replyDelayMs = 5000;
+    ASSERT_EQ(1, bus.InjectFault(2, copy));
+    const int dropped = ScanDroppedLines();
+    two = 0.0f;
+    ASSERT_EQ(SS_READY, PumpedTransact(h2));
+    EXPECT_FLOAT_EQ(2.0f, two);
+    EXPECT_EQ(dropped + 1, ScanDroppedLines());
+    EXPECT_EQ(1, MonitorHas("Repeat"));
+}
+
 // Channel 0's reply comes again 13 ms after it began, while channel 1's
 // request is on the line, and channel 1's own answer comes only after the
 // reply time-out. The copy began before the request was heard: held as a

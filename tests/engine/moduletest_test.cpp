@@ -104,6 +104,16 @@ TEST_F(Probe, TheModelNumberComesOnlyFromACleanReply) {
     }
 }
 
+// The first answer of a module the PC saw late (the PC busy; the reply
+// waited in the port) makes no slow module of it: the second ask's prompt
+// answer, the same name, settles the name.
+TEST_F(Probe, AFirstAnswerSeenLateMakesNoSlowModule) {
+    Fault late(FaultKind::Late, 1);
+    late.delayMs = 150;
+    ASSERT_EQ(1, bus.InjectFault(2, late));
+    EXPECT_EQ(6050, ReadModuleName(1, 2, 0));
+}
+
 // "$AAM" of the module at address 5, plain: the model number comes from the
 // module's name, "!AA" and any printable characters, the number its digits
 // begin with, from two replies that agree. A module that names none (it

@@ -3,9 +3,12 @@
 // The ask that got no reply leaves the port owing a line of that form for a
 // while; the module's own acknowledgements of the next writes, of the same
 // form and as late as it always answers, are its answers, never that owed
-// line: the broken one costs a repeat, never the start. On an in-process
-// line on the manual clock, so the run is the same every time.
+// line: the broken one costs a repeat, never the start. And a prompt module
+// that looked slow for a while, its replies seen late, is not lost once its
+// prompt answers repeat them. On an in-process line on the manual clock, so
+// the run is the same every time.
 #include "example_worksheet.h"
+#include "experiment_run.h"
 #include "line_fixture.h"
 
 #include "hostsim/hostsim.h"
@@ -117,5 +120,50 @@ TEST_P(SlowModule, OneBrokenAcknowledgementCostsARepeatNeverTheStart) {
 
 INSTANTIATE_TEST_SUITE_P(Starts, SlowModule, ::testing::ValuesIn(kSlow),
                          [](const ::testing::TestParamInfo<SlowCase>& i) { return i.param.name; });
+
+// A prompt module the PC saw answering late for a while (the PC busy with
+// something else: a reply that waits in the port is seen late) is not lost
+// when the PC sees its answers in time again: a prompt answer that repeats a
+// recent reading costs at most a repeat, and from then on every reading is
+// delivered.
+class SeenLate : public telviotest::LineTest {};
+
+TEST_F(SeenLate, AfterABusySpellEveryReadingIsDeliveredAgain) {
+    ASSERT_EQ(1, Bind("Telvio.so"));
+    ASSERT_EQ(1, bus->AddModule(kRack, "7015", 0));
+    // Both channels are read twice a second: for its first minute every
+    // reading is seen 100 ms late. Channel 0 changes for 50 s, then stays,
+    // as channel 2 always does: from then on every reply repeats a recent one.
+    const double spell = 60.0;
+    modsim::Fault late(modsim::FaultKind::Late, 4 * static_cast<int>(spell));
+    late.match = "#0D";
+    late.delayMs = 100;
+    ASSERT_EQ(1, bus->InjectFault(kRack, late));
+    telviotest::Worksheet w = telviotest::Worksheet::Of("analogin.wks", {"Rack"});
+    std::string error;
+    ASSERT_EQ(1, hostsim::WorksheetFromText(w.Text(), &error)) << error;
+    hostsim::ExperimentResult r;
+    ASSERT_EQ(1, Run(spell + 20.0, &r, 200, [this](double t) {
+                  if (t < 50.0) bus->SetChannel(kRack, 0, t);
+              }));
+    for (const hostsim::Warning& w : hostsim::Warnings())
+        ADD_FAILURE() << w.caption << ": " << w.text;
+    // From five seconds after the spell on, every slot of both channels has
+    // its reading: the readings go on twice a second.
+    const float values[] = {50.0f, 0.0f};
+    for (int output = 0; output < 2; output++) {
+        SCOPED_TRACE("output " + std::to_string(output));
+        std::vector<hostsim::ReleasedBlock> d;
+        for (const hostsim::ReleasedBlock& x :
+             experimenttest::Delivered(r, hostsim::BlockAt(0), output))
+            if (x.time >= spell + 5.0) d.push_back(x);
+        ASSERT_EQ(30u, d.size());
+        for (size_t i = 0; i < d.size(); i++) {
+            EXPECT_DOUBLE_EQ(spell + 5.0 + 0.5 * static_cast<double>(i), d[i].time);
+            ASSERT_FALSE(d[i].samples.empty());
+            EXPECT_FLOAT_EQ(values[output], d[i].samples[0]);
+        }
+    }
+}
 
 } // namespace

@@ -18,6 +18,8 @@
 //   the watchdog the user set);
 // - the monitor: its lines sent are the lines the port wrote, in order, one
 //   for one; each line received it shows is one the port's reader took;
+// - silence: a module that answered every request of its port whole and in
+//   time is never reported as not replying;
 // - no hang (the cycles end within their real-time bound).
 //
 // "Every slot the line could carry": a slot is owed when the line has room
@@ -26,7 +28,7 @@
 // port's rate, the module's turnaround and the family's pause between
 // writes), and no disturbance falls within its window: from a little before
 // the slot to one sample distance, a round of the line and a second after
-// it. A fault of the schedule disturbs every block from its beginning to
+// it. A fault of the schedule (a steady spell is none) disturbs every block from its beginning to
 // its end (a late reply's delay after it), then for a failed request and its
 // repeat with the guard after each, two sample distances and a round; the
 // blocks of its own module (a fault of the line or the port: of its port)
@@ -531,18 +533,27 @@ void CheckDeliveries(const Scenario& s, const RunRecord& r, std::vector<Finding>
                            from.c_str()));
                 continue;
             }
-            // The latest reply before the delivery, one of the slot or later where there is one.
+            // The reply it came from, before the delivery: one of the slot
+            // or later where there is one, the earliest of them that no
+            // other slot of the output took (a steady input gives one value
+            // in many replies); else the latest before the slot.
             const double released = d->released + 0.002;
             const Candidate* best = nullptr;
+            auto rank = [&](const Candidate& c) {
+                const double at = ExperimentSeconds(r, r.exchanges[c.exchange].at);
+                if (at < d->stamp - 0.002) return 0;
+                return used.count({c.exchange, b * 16 + d->output}) ? 1 : 2;
+            };
             for (const Candidate& c : found) {
-                const Exchange& e = r.exchanges[c.exchange];
-                const double at = ExperimentSeconds(r, e.at);
+                const double at = ExperimentSeconds(r, r.exchanges[c.exchange].at);
                 if (at > released) continue;
-                if (!best ||
-                    (at >= d->stamp - 0.002 &&
-                     ExperimentSeconds(r, r.exchanges[best->exchange].at) < d->stamp - 0.002) ||
-                    at > ExperimentSeconds(r, r.exchanges[best->exchange].at))
+                if (!best) {
                     best = &c;
+                    continue;
+                }
+                const double bestAt = ExperimentSeconds(r, r.exchanges[best->exchange].at);
+                const int cr = rank(c), br = rank(*best);
+                if (cr > br || (cr == br && (cr == 0 ? at > bestAt : at < bestAt))) best = &c;
             }
             if (!best) {
                 Add(findings, "value",
@@ -596,7 +607,9 @@ void CheckDeliveries(const Scenario& s, const RunRecord& r, std::vector<Finding>
     // line idle, so measured over the whole run a line the blocks ask more
     // of than it carries while nothing is amiss would show room it never had.
     std::vector<Interval> held;
+    // Inputs that stay as they are hold nothing up.
     for (const FaultEvent& f : s.faults) {
+        if (f.kind == Fault::Steady) continue;
         const double late = f.kind == Fault::Late ? f.delayMs / 1000.0 : 0.0;
         held.push_back({(f.run ? f.at : origin + f.at) - 0.1,
                         (f.run ? f.until : origin + f.until) + late + 2 * (timeout + guard)});
@@ -646,6 +659,7 @@ void CheckDeliveries(const Scenario& s, const RunRecord& r, std::vector<Finding>
         if (interval <= 0) continue;
         std::vector<Interval> excused = stalls;
         for (const FaultEvent& f : s.faults) {
+            if (f.kind == Fault::Steady) continue;
             const double from = f.run ? f.at : origin + f.at;
             const double until = f.run ? f.until : origin + f.until;
             bool own = false;
@@ -825,6 +839,74 @@ void CheckWrites(const Scenario& s, const RunRecord& r, std::vector<Finding>* fi
     }
 }
 
+// --- a module that answers is never silent ---
+
+// A module the experiment reports as not replying had answered neither ask of
+// the failed request (the first and its repeat), each with its time-out and
+// the guard after it, so the warning's window holds them both. Where every
+// exchange on its port in that window, and in the four time-outs before it
+// (the while the port may owe a line), was answered by the module asked, once,
+// whole, as it made it and within the time-out (a late reply's delay short of
+// it), and no fault of the line, the port or another talker, nor a stall of
+// the host, came near, the module did answer: the warning is a finding.
+void CheckSilence(const Scenario& s, const RunRecord& r, std::vector<Finding>* findings) {
+    const double timeout = s.busyTimeOutMs / 1000.0;
+    const double guard = std::min(1.0, std::max(0.05, timeout / 4));
+    const double window = 2 * (timeout + guard) + 0.2;
+    for (size_t w = 0; w < r.warnings.size(); w++) {
+        const double t = r.warningTimes[w];
+        if (t < 0) continue; // the starts have their own rules
+        const size_t at = r.warnings[w].find("Module on COM");
+        int port = 0, address = -1;
+        if (at == std::string::npos ||
+            sscanf(r.warnings[w].c_str() + at, "Module on COM%d , address %d doesn't reply", &port,
+                   &address) != 2 ||
+            r.warnings[w].find("doesn't reply", at) == std::string::npos)
+            continue;
+        const double from = t - window, before = from - 4 * timeout;
+        bool clean = true, asked = false;
+        const double origin = ExperimentSeconds(r, r.originUs);
+        for (const FaultEvent& f : s.faults) {
+            if (f.kind == Fault::Steady) continue;
+            const bool here = f.kind == Fault::HostStall || f.port == port;
+            // Replies the module made late are judged by their exchanges.
+            if (!here || (f.kind == Fault::Late && f.run)) continue;
+            const double late =
+                f.kind == Fault::Copy || f.kind == Fault::Late ? f.delayMs / 1000.0 : 0.0;
+            const double begins = f.run ? f.at : origin + f.at;
+            const double ends = f.run ? f.until : origin + f.until;
+            if (begins - 0.1 <= t && ends + late >= before) clean = false;
+        }
+        for (unsigned long long talk : r.talks) {
+            const double when = ExperimentSeconds(r, talk);
+            if (when >= before - 0.1 && when <= t) clean = false;
+        }
+        for (const Exchange& e : r.exchanges) {
+            if (!clean) break;
+            if (e.port != port || e.at < r.experimentUs) continue;
+            const double when = ExperimentSeconds(r, e.at);
+            if (when < before || when > t) continue;
+            double delay = 0.0;
+            if (e.fault == "late") {
+                for (const FaultEvent& f : s.faults)
+                    if (f.kind == Fault::Late && f.port == port && f.address == e.address &&
+                        when >= f.at - 0.001 && when <= f.until + 0.001)
+                        delay = std::max(delay, f.delayMs / 1000.0);
+                if (delay == 0.0 || delay >= timeout / 2 || when + delay >= from) clean = false;
+            } else if (!e.fault.empty()) {
+                clean = false;
+            }
+            if (e.lines != 1 || !e.intact || e.requestHit || e.reported) clean = false;
+            if (when >= from && e.address == address) asked = true;
+        }
+        if (clean && asked)
+            Add(findings, "silence",
+                Format("\"%s\" at %.3f s: the module answered every request of its port whole "
+                       "and in time",
+                       r.warnings[w].c_str(), t));
+    }
+}
+
 } // namespace
 
 void Check(const Scenario& s, const RunRecord& r,
@@ -834,6 +916,7 @@ void Check(const Scenario& s, const RunRecord& r,
     CheckMonitor(r, findings);
     CheckDeliveries(s, r, findings);
     CheckWrites(s, r, findings);
+    CheckSilence(s, r, findings);
 }
 
 } // namespace sim

@@ -4,6 +4,7 @@
 // dropped, late, twice, behind a stray line, silent spells, a restart), of
 // the port (its device gone, writes refused), another talker on the line and
 // stalls of the host. Some fall into the start, most into the experiment.
+// Spells of steady inputs (a module's replies repeat) come with them.
 #include "sim.h"
 
 #include <stdio.h>
@@ -36,6 +37,7 @@ const char* FaultName(Fault kind) {
     case Fault::PortLost: return "port-lost";
     case Fault::WritesFail: return "writes-fail";
     case Fault::HostStall: return "host-stall";
+    case Fault::Steady: return "steady";
     }
     return "?";
 }
@@ -241,6 +243,7 @@ void MakeFaults(Scenario* s, const std::vector<ModulePlan>& modules) {
             break;
         case Fault::PortLost: length = 0.1 + rng.Uniform() * 4.0; break;
         case Fault::WritesFail: length = 0.02 + rng.Uniform() * 1.5; break;
+        case Fault::Steady: break; // drawn below, on a stream of its own
         case Fault::HostStall:
             f.run = 1;
             f.at = 0.3 + rng.Uniform() * (s->seconds - 1.0);
@@ -269,6 +272,59 @@ void MakeFaults(Scenario* s, const std::vector<ModulePlan>& modules) {
             }
         }
     }
+    // Spells in which a module's inputs stay as they are, drawn on a stream
+    // of their own so the faults above stay what each seed has drawn: a
+    // module's replies then repeat themselves, as a steady temperature's or
+    // an idle counter's do. Mostly alone, now and then over the end of a
+    // spell of late replies of the same module, so a module that was
+    // answering late answers in time with the replies it gave while late.
+    Rng steady(Mix(s->seed, 0x57EAD));
+    std::vector<FaultEvent> spells;
+    if (steady.Chance(0.3)) {
+        FaultEvent f;
+        f.kind = Fault::Steady;
+        const ModulePlan& m = steady.Pick(modules);
+        f.port = m.port;
+        f.address = m.address;
+        f.at = steady.Uniform() * (s->seconds - 1.0);
+        f.until = f.at + 1.0 + steady.Uniform() * 8.0;
+        spells.push_back(f);
+    }
+    // A busy PC: for seconds every reply of a module is seen late (within
+    // the time-out), then in time again while its inputs stay as they were.
+    if (steady.Chance(0.15) && s->seconds > 4.0) {
+        FaultEvent late;
+        late.kind = Fault::Late;
+        const ModulePlan& m = steady.Pick(modules);
+        late.port = m.port;
+        late.address = m.address;
+        late.at = 0.3 + steady.Uniform() * (s->seconds / 3);
+        late.until = late.at + 2.0 + steady.Uniform() * (s->seconds / 2);
+        late.delayMs =
+            static_cast<int>(steady.Range(4, std::max(5, std::min(60, s->busyTimeOutMs / 3))));
+        spells.push_back(late);
+        FaultEvent f;
+        f.kind = Fault::Steady;
+        f.port = late.port;
+        f.address = late.address;
+        f.at = late.at + (0.6 + 0.3 * steady.Uniform()) * (late.until - late.at);
+        f.until = late.until + 2.0 + steady.Uniform() * 6.0;
+        spells.push_back(f);
+    }
+    const size_t drawn = s->faults.size();
+    for (size_t i = 0; i < drawn; i++) {
+        const FaultEvent& late = s->faults[i];
+        if (late.kind != Fault::Late || !late.run || late.address < 0 || !steady.Chance(0.5))
+            continue;
+        FaultEvent f;
+        f.kind = Fault::Steady;
+        f.port = late.port;
+        f.address = late.address;
+        f.at = late.at + steady.Uniform() * (late.until - late.at);
+        f.until = late.until + 1.0 + steady.Uniform() * 5.0;
+        spells.push_back(f);
+    }
+    s->faults.insert(s->faults.end(), spells.begin(), spells.end());
     std::stable_sort(s->faults.begin(), s->faults.end(),
                      [](const FaultEvent& a, const FaultEvent& b) {
                          return a.run != b.run ? a.run < b.run : a.at < b.at;

@@ -76,6 +76,7 @@ enum class Fault {
     PortLost,         // the port's device gone for a spell
     WritesFail,       // every write to the port refused for a spell
     HostStall,        // the host calls no block for a spell
+    Steady,           // a module's inputs stay as they are for a spell: its replies repeat
 };
 const char* FaultName(Fault kind);
 

@@ -231,6 +231,7 @@ void World::Arm(const FaultEvent& f, unsigned long long base) {
         return;
     }
     case Fault::HostStall: stalls_.push_back({from, until - from}); return;
+    case Fault::Steady: steady_.push_back({f.port * 256 + f.address, {from, until}}); return;
     }
     if (f.kind == Fault::Restart) {
         // Back from its restart its outputs and counters start from nothing;
@@ -321,10 +322,16 @@ double World::FreshReading(double low, double step, long long count) {
 
 // Every command a module takes finds its inputs at new values: each reading
 // one no other reading of the run has had, within the range its format and
-// sensor hold, so a value delivered tells which reply it came from.
+// sensor hold, so a value delivered tells which reply it came from. In a
+// steady spell of the schedule they stay as they are.
 void World::Answering(modsim::Module& m, const modsim::Command&) {
     const modsim::Profile& p = *m.profile;
     writesBefore_[answeringPort_ * 256 + m.address] = m.writes.size();
+    const unsigned long long now = WinapiClockMicroseconds();
+    for (const auto& spell : steady_)
+        if (spell.first == answeringPort_ * 256 + m.address && now >= spell.second.first &&
+            now < spell.second.second)
+            return;
     for (int c = 0; c < p.analogInputs && c < modsim::kMaxChannels; c++) {
         const char* format = modsim::ReadingFormat(m, c);
         const int decimals = Decimals(format);

@@ -65,6 +65,8 @@ class World {
     telviotest::LineWorld lines_;
     std::vector<LineFault> lineFaults_;
     std::vector<std::pair<unsigned long long, unsigned long long>> stalls_;
+    // Spells in which a module's inputs stay (port * 256 + address, from, until).
+    std::vector<std::pair<int, std::pair<unsigned long long, unsigned long long>>> steady_;
     std::map<std::pair<int, long long>, size_t> exchangeIndex_;
     int answeringPort_ = 0;                  // the port of the module answering
     uint64_t values_ = 0;                    // values handed out so far
