@@ -3,7 +3,7 @@
 # on every core, against the shipped plug-in of the Linux build, or, with
 # MUTANTS=1, against each mutant of tests/sim/mutants (an old mend taken back)
 # built in a scratch build of its own, each until its first finding.
-#   SEEDS=N    seeds to run (default 2000)
+#   SEEDS=N    seeds to run (default 2000; with MUTANTS, up to 4000 per mutant)
 #   FROM=S     the first seed (default 1)
 #   JOBS=J     processes at a time (default: the processors)
 #   MUTANTS=1  the mutants, each searched up to SEEDS seeds (MUTANTS=NAME: that one)
@@ -13,7 +13,8 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
-seeds=${SEEDS:-2000}
+mutants=${MUTANTS:-0}
+seeds=${SEEDS:-$([ "$mutants" = 0 ] && echo 2000 || echo 4000)}
 from=${FROM:-1}
 jobs=${JOBS:-$(nproc)}
 preset=linux
@@ -23,7 +24,6 @@ cmake --preset "$preset" >/dev/null
 cmake --build --preset "$preset" --target simulate Telvio
 bin=build/$preset/bin
 
-mutants=${MUTANTS:-0}
 if [ "$mutants" = 0 ]; then
   exec "$bin/simulate" search --seeds "$seeds" --from "$from" --jobs "$jobs" \
     --findings "build/simulate"
