@@ -149,6 +149,9 @@ struct Line {
     // How soon after hearing a request each module has lately begun to
     // answer, at the soonest (0: not known yet).
     FineTime answerAfter[256];
+    // How many replies have shown it, up to two: one alone may have been
+    // seen late, the PC busy while it waited in the port.
+    unsigned char answerSeen[256];
     // How soon a module answered whose own reply came again that soon, sooner
     // than it had been answering, and no other answer came (0: never so).
     FineTime answerSoonest[256];
@@ -513,13 +516,19 @@ FineTime* KnownAnswerTime(const ScanEntry* e) {
     return &l->answerAfter[e->Address];
 }
 
+// Whether two replies of the module of the request in flight have shown how
+// soon it answers: only then may it count as slow.
+int AnswerTimeSure(const ScanEntry* e) {
+    return KnownAnswerTime(e) && LineOf(e->Port)->answerSeen[e->Address] >= 2;
+}
+
 // Of a slow module (one that has been answering later than a prompt one,
 // by more than a character), when its own answer to the request in flight
 // would have shown, where the line being judged began sooner than that; 0
 // for any other.
 FineTime OwnAnswerBy(const ScanEntry* e) {
     const FineTime* known = KnownAnswerTime(e);
-    if (!known) return 0;
+    if (!known || !AnswerTimeSure(e)) return 0;
     FineTime after = *known;
     const FineTime soonest = LineOf(e->Port)->answerSoonest[e->Address];
     if (soonest && soonest < after) after = soonest;
@@ -565,6 +574,8 @@ void AnswersSooner(const ScanEntry* e, FineTime after) {
 void NoteAnswerTime(const ScanEntry* e) {
     FineTime* known = KnownAnswerTime(e);
     if (!known) return;
+    unsigned char* seen = &LineOf(e->Port)->answerSeen[e->Address];
+    if (*seen < 2) (*seen)++;
     FineTime after = engine.lineBegan - engine.heardFrom;
     if (after < 1) after = 1;
     const FineTime grown = *known + *known / 8 + 1;
@@ -764,8 +775,9 @@ void TakeReply(ScanEntry* e) {
             t->behind = engine.charTime + kBehindWithin;
         t->nextSent = 0;
         // Only a reply that nothing else could be tells how soon the module
-        // answers.
-        if (!t->owed && !lately) NoteAnswerTime(e);
+        // answers; while one reply alone has shown it, a copy of a recent
+        // reply taken as the answer shows it too.
+        if (!t->owed && (!lately || !AnswerTimeSure(e))) NoteAnswerTime(e);
         TakenLooksAtPort(e->Port);
         engine.state = SS_READY;
         if (engine.query) {
