@@ -4,12 +4,23 @@
 #include "host/host.h"
 
 int OutputTakeSample(ModuleRecord* module, int input, float* value) {
-    DataBlock* block = GetInputBlock(module, input);
-    if (!block) return 0;
-    // A block without samples has no last sample: nothing is taken from it.
-    int taken = block->wSampleCount > 0;
-    if (taken) *value = block->afSamples[block->wSampleCount - 1];
-    NewReleaseInputBlock(module, input, __FILE__, __LINE__);
+    // Every block waiting at the input is taken and given back, the oldest
+    // first, so the value is the newest the host has given: blocks that
+    // queued while the line was held up, or that come faster than the block
+    // writes, are passed over, not written one per turn long after their
+    // time. The count is bounded so that a host that never runs dry cannot
+    // hold the call.
+    int taken = 0;
+    for (int n = 0; n < OUTPUT_BLOCKS_PER_TAKE; n++) {
+        DataBlock* block = GetInputBlock(module, input);
+        if (!block) break;
+        // A block without samples has no last sample: nothing is taken from it.
+        if (block->wSampleCount > 0) {
+            *value = block->afSamples[block->wSampleCount - 1];
+            taken = 1;
+        }
+        NewReleaseInputBlock(module, input, __FILE__, __LINE__);
+    }
     return taken;
 }
 

@@ -6,10 +6,13 @@
 
 #include "host/records.h"
 
-// The newest value of input `input`: when the host has a data block waiting
-// there, its last sample goes to *value, the block goes back and the answer
-// is 1. 0 when none waits, and for a block without samples, which goes back
-// unread (*value keeps what it had).
+// At most this many data blocks of one input are taken in one call.
+#define OUTPUT_BLOCKS_PER_TAKE 4096
+
+// The newest value of input `input`: every data block the host has waiting
+// there is taken and goes back, and the last sample of the newest that has
+// samples goes to *value; the answer is 1. 0 when none waits, or when none
+// of those waiting has a sample (*value keeps what it had).
 int OutputTakeSample(ModuleRecord* module, int input, float* value);
 
 // 1 when each of the block's first `inputs` inputs (at most 32) has
