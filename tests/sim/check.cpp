@@ -16,6 +16,10 @@
 //   start no fault reached goes on; after the starts each module holds the
 //   settings a start on a clean line leaves it with (the block's settings and
 //   the watchdog the user set);
+// - outputs: every value an analog output took is the host's value of a
+//   sample of its input, the newest by the write's time less the block's
+//   poll interval, a round of the line and a host cycle (a write a fault or
+//   a stall came near aside), and never older than a value written before;
 // - the monitor: its lines sent are the lines the port wrote, in order, one
 //   for one; each line received it shows is one the port's reader took;
 // - silence: a module that answered every request of its port whole and in
@@ -780,13 +784,79 @@ bool RangeEnd(double v) {
     return Limited(v, v - 1) || Limited(v, v + 1);
 }
 
+// One round of the line: every block's turn once, each of its requests (a
+// channel of an input, an input of an output, at least one) taking the
+// longest exchange its modules had, at its port's rate with the module's
+// turnaround and the family's pause. The engine serves one request at a
+// time on all ports, so the turns of all blocks add up.
+double RoundOfLine(const Scenario& s, const RunRecord& r, const WorksheetText& w) {
+    std::map<int, const PortPlan*> ports;
+    for (const PortPlan& p : s.ports)
+        ports[p.port] = &p;
+    std::map<std::pair<int, int>, double> longest; // per module: its longest exchange
+    for (const Exchange& e : r.exchanges) {
+        auto p = ports.find(e.port);
+        if (p == ports.end()) continue;
+        const double charTime =
+            CharacterBits(*p->second) / static_cast<double>(BaudOfIndex(p->second->baudIndex));
+        double turnaround = 0.0;
+        for (const ModulePlan& m : r.modules)
+            if (m.port == e.port && m.address == e.address) turnaround = m.turnaroundUs / 1e6;
+        double& l = longest[{e.port, e.address}];
+        l = std::max(l, (e.request.size() + 1 + e.reply.size()) * charTime + turnaround +
+                            PauseOf(s.family));
+    }
+    std::vector<double> ofBlock(r.blockNames.size(), 0.0);
+    for (const ModulePlan& m : r.modules)
+        for (int b : BlocksOf(r, m))
+            ofBlock[static_cast<size_t>(b)] =
+                std::max(ofBlock[static_cast<size_t>(b)], longest[{m.port, m.address}]);
+    double round = 0.1;
+    for (size_t b = 0; b < r.blockNames.size(); b++) {
+        int requests = std::max(1, r.outputCounts[b]);
+        int inputs = 0;
+        for (int i = 0; b < w.blocks.size() && i < 16; i++)
+            inputs += !w.blocks[b].Input(i).empty();
+        round += std::max(requests, inputs) * ofBlock[b];
+    }
+    return round;
+}
+
+// Every value an analog output took is the host's value of a sample of its
+// input (or the end of the channel's range the block limited it to), and the
+// sample it names is the newest the host had given by the write's time less
+// the block's poll interval, a round of the line and a host cycle: a block
+// writes what the host asks now, however long the line was held up before.
+// A write a fault or a stall of the host came near may carry the value taken
+// before it (its repeat goes out with the value of its first ask); from the
+// end of the fault's failed request and repeat on, the bound holds again. No
+// value is older than one written before it.
 void CheckWrites(const Scenario& s, const RunRecord& r, std::vector<Finding>* findings) {
     if (r.experimentUs == 0) return;
     WorksheetText w = WorksheetText::Parse(s.worksheet);
+    const double round = RoundOfLine(s, r, w);
+    const double cycle = 0.0004 + s.restMs / 1000.0;
+    const double timeout = s.busyTimeOutMs / 1000.0;
+    const double guard = std::min(1.0, std::max(0.05, timeout / 4));
+    const double origin = ExperimentSeconds(r, r.originUs);
+    // What holds a write up: a fault from a little before it to its failed
+    // request and repeat (a late reply's or a copy's delay after it), a
+    // stall of the host to its end.
+    std::vector<Interval> held;
+    for (const FaultEvent& f : s.faults) {
+        if (f.kind == Fault::Steady) continue;
+        const double late =
+            f.kind == Fault::Late || f.kind == Fault::Copy ? f.delayMs / 1000.0 : 0.0;
+        held.push_back({(f.run ? f.at : origin + f.at) - 0.1,
+                        (f.run ? f.until : origin + f.until) + late + 2 * (timeout + guard)});
+    }
+    for (size_t i = 0; i + 1 < r.stalls.size(); i += 2)
+        held.push_back({r.stalls[i] - 0.1, r.stalls[i + 1]});
     for (size_t b = 0; b < r.blockNames.size() && b < w.blocks.size(); b++) {
         const int menu = r.menuIds[b];
         // The analog outputs: a module per input, or a channel per input.
         if (menu != 2957 && menu != 2967 && menu != 2968) continue;
+        const double bound = r.intervals[b] + round + cycle;
         for (int i = 0; i < 16; i++) {
             Generator g;
             if (!ParseGenerator(w.blocks[b].Input(i), &g)) continue;
@@ -807,8 +877,9 @@ void CheckWrites(const Scenario& s, const RunRecord& r, std::vector<Finding>* fi
                 // the host's: no module can tell it without checksums.
                 if (x.at < r.experimentUs || x.hit) continue;
                 const double at = ExperimentSeconds(r, x.at);
-                // The latest sample by then of this value; failing one, the
-                // latest the block may have limited to it.
+                // The sample by then of this value (every sample has one of
+                // its own); failing one, the latest the block may have
+                // limited to it.
                 long found = -1;
                 for (int limited = 0; limited < 2 && found < 0; limited++)
                     for (long k = static_cast<long>(times.size()) - 1; k >= 0 && found < 0; k--) {
@@ -834,6 +905,23 @@ void CheckWrites(const Scenario& s, const RunRecord& r, std::vector<Finding>* fi
                     break;
                 }
                 previous = std::max(previous, found);
+                // The newest sample by the write's time less the bound.
+                long newest = -1;
+                for (size_t k = 0; k < times.size() && times[k] <= at - bound + 0.001; k++)
+                    newest = static_cast<long>(k);
+                bool excused = RangeEnd(x.value);
+                for (const Interval& h : held)
+                    excused = excused || (at - bound <= h.until && at >= h.from);
+                if (!excused && found < newest) {
+                    Add(findings, "output",
+                        Format("block \"%s\" input %d: module %02X channel %d took %.3f at %.3f s, "
+                               "the host's value of %.3f s, when its value of %.3f s was there "
+                               "(a poll interval, a round of the line and a host cycle: %.3f s)",
+                               r.blockNames[b].c_str(), i, a, channel, x.value, at,
+                               times[static_cast<size_t>(found)],
+                               times[static_cast<size_t>(newest)], bound));
+                    break;
+                }
             }
         }
     }

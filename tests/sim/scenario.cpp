@@ -118,6 +118,9 @@ std::vector<std::vector<BlockText>> Units(const WorksheetText& w) {
     return units;
 }
 
+// Longer than any run's experiment, so a ramp does not begin again within it.
+const double kRampLongerThanARun = 20.0;
+
 const double kDistances[] = {0.05, 0.1, 0.1, 0.2, 0.25, 0.5, 0.5, 0.5, 1.0, 1.0, 2.0};
 
 // An address on the port no unit has taken yet.
@@ -130,7 +133,8 @@ int FreeAddress(Rng& rng, std::set<int>* taken) {
 }
 
 // The values an output block's inputs take: every sample its own, so a value
-// written tells which sample it was. Digital lines switch.
+// written tells which sample it was: a ramp that rises through the whole
+// run and beyond, never coming back to a value it had. Digital lines switch.
 std::string InputSource(Rng& rng, bool digital) {
     char text[96];
     double every = rng.Pick(std::vector<double>{0.1, 0.2, 0.25, 0.5, 1.0});
@@ -142,7 +146,7 @@ std::string InputSource(Rng& rng, bool digital) {
     double low = 0.5 + static_cast<double>(rng.Range(0, 20)) * 0.1;
     double high = low + 1.0 + static_cast<double>(rng.Range(0, 20)) * 0.1;
     snprintf(text, sizeof text, "ramp %g %g %g every %g", low, high,
-             every * static_cast<double>(rng.Range(7, 41)), every);
+             kRampLongerThanARun + every * static_cast<double>(rng.Range(7, 41)), every);
     return text;
 }
 
