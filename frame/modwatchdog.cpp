@@ -2,8 +2,8 @@
 // series.
 #include "frame/modwatchdog.h"
 #include "frame/fields.h"
-#include "host/host.h"
 #include "frame/start.h"
+#include "host/host.h"
 #include "serial/modtable.h"
 #include "serial/replies.h"
 #include "serial/watchdog.h"

@@ -1,7 +1,9 @@
 // A start reads the module's name ("$AAM") to pick the commands of the
 // module's own watchdog, and the watchdog the user switched on is never left
-// out in silence: an alarm module, an analog output and a digital output
-// block of the default family, each started alone against its module.
+// out in silence: an alarm module, an analog output, a digital output and a
+// counter block of the default family and a digital input block of the
+// family TELV (whose start sets up its module's outputs' watchdog), each
+// started alone against its module.
 //
 // A name that never comes (the query unanswered on its ask and its repeat)
 // is a lost reply: the start stops and says so under the block's name. Lost
@@ -25,15 +27,18 @@ namespace {
 
 const char kCommProblem[] = "Communication problem with this module occured.";
 
-// A block of an example worksheet, as its class of the default family, with
-// its watchdog on, and the modules it talks to.
+// A block of an example worksheet in the plug-in of a family, as its class
+// there (null: the example's), with its watchdog on, and the modules it
+// talks to.
 struct WatchdogBlock {
+    const char* plugin;
     const char* worksheet;
     const char* block;
     const char* moduleClass;
     std::vector<std::pair<const char*, const char*>> fields;
     std::vector<std::pair<int, const char*>>
-        modules; // address and model; the first has the watchdog
+        modules;         // address and model; the first has the watchdog
+    int widthDigits = 0; // a counter's minimum widths in the digits its family writes (0: none)
 };
 
 // What becomes of the name query of the watched module.
@@ -55,15 +60,19 @@ void PrintTo(const NameCase& c, std::ostream* os) {
     *os << c.name;
 }
 
+// clang-format off
 const WatchdogBlock kAlarm = {
-    "alarm.wks", "Tank", "ND6011_MODULE", {{"Watchdog_On", "1"}}, {{1, "6011"}}};
-const WatchdogBlock kAnalogOut = {"analogout.wks",
-                                  "Heaters",
-                                  "ND6021_MODULE",
-                                  {{"Watchdog_On[0]", "1"}},
-                                  {{21, "6021"}, {22, "6021"}}};
+    "Ndxx.so", "alarm.wks", "Tank", "ND6011_MODULE", {{"Watchdog_On", "1"}}, {{1, "6011"}}};
+const WatchdogBlock kAnalogOut = {
+    "Ndxx.so", "analogout.wks", "Heaters", "ND6021_MODULE", {{"Watchdog_On[0]", "1"}},
+    {{21, "6021"}, {22, "6021"}}};
 const WatchdogBlock kDigitalOut = {
-    "digital.wks", "Lamps", "ND6050O_MODULE", {{"Watchdog_On", "1"}}, {{1, "6050"}}};
+    "Ndxx.so", "digital.wks", "Lamps", "ND6050O_MODULE", {{"Watchdog_On", "1"}}, {{1, "6050"}}};
+const WatchdogBlock kCounter = {
+    "Ndxx.so", "alarm.wks", "Flow", "ND6080_MODULE", {{"Watchdog_On", "1"}}, {{4, "6080"}}, 4};
+const WatchdogBlock kDigitalIn = {
+    "Telvio.so", "digital.wks", "Door", nullptr, {{"Watchdog_On", "1"}}, {{1, "7050"}}};
+// clang-format on
 
 // clang-format off
 const NameCase kCases[] = {
@@ -81,6 +90,12 @@ const NameCase kCases[] = {
     {"DigitalOutNameLost",      kDigitalOut, Name::LostAlways, nullptr},
     {"DigitalOutOwnName",       kDigitalOut, Name::OwnName,    "TANK1"},
     {"DigitalOutOwnNameShort",  kDigitalOut, Name::OwnName,    "TANK"},
+    {"CounterNameGiven",        kCounter,    Name::Given,      nullptr},
+    {"CounterNameLost",         kCounter,    Name::LostAlways, nullptr},
+    {"CounterOwnName",          kCounter,    Name::OwnName,    "TANK1"},
+    {"DigitalInNameGiven",      kDigitalIn,  Name::Given,      nullptr},
+    {"DigitalInNameLost",       kDigitalIn,  Name::LostAlways, nullptr},
+    {"DigitalInOwnName",        kDigitalIn,  Name::OwnName,    "TANK1"},
 };
 // clang-format on
 
@@ -90,11 +105,16 @@ class NameBeforeWatchdog : public telviotest::LineTest,
 TEST_P(NameBeforeWatchdog, TheWatchdogIsSetUpOrTheUserIsTold) {
     const NameCase& c = GetParam();
     const WatchdogBlock& b = c.block;
-    ASSERT_EQ(1, Bind("Ndxx.so"));
+    ASSERT_EQ(1, Bind(b.plugin));
     // The modules use checksums, as in the run this case comes from: the
     // start's probe without them goes unanswered first.
-    for (const auto& m : b.modules)
+    for (const auto& m : b.modules) {
         ASSERT_EQ(1, bus->AddModule(m.first, m.second, 1));
+        if (b.widthDigits)
+            bus->EditModule(m.first, [&b](modsim::Module& module) {
+                module.counter.widthDigits = b.widthDigits;
+            });
+    }
     const int watched = b.modules[0].first;
     char nameQuery[8];
     snprintf(nameQuery, sizeof nameQuery, "$%02XM", watched);
@@ -109,7 +129,7 @@ TEST_P(NameBeforeWatchdog, TheWatchdogIsSetUpOrTheUserIsTold) {
     }
 
     telviotest::Worksheet w = telviotest::Worksheet::Of(b.worksheet, {b.block});
-    w.Set(b.block, "  class", std::string("\"") + b.moduleClass + "\"");
+    if (b.moduleClass) w.Set(b.block, "  class", std::string("\"") + b.moduleClass + "\"");
     for (const auto& f : b.fields)
         w.Field(b.block, f.first, f.second);
     std::string error;
