@@ -404,7 +404,7 @@ int AlarmInputFinish(ModuleRecord* module, const TemplateType* type, int model) 
         WatchdogStepFormat(&step, REPLY_ACK, 0, "~%02X5%02X%02X", a, safe, safe);
         return ModuleWatchdog7000(&alarm->type, module, checksum, a, &p->Mess, 0, &step, 1, 10);
     }
-    return 1;
+    return ModuleWatchdogNotSetUp(&alarm->type, module, a, p->Mess.Watchdog_On, model);
 }
 
 int AlarmInputClassProc(const AlarmInputType* alarm, ModuleRecord* module, int msg, int wParam,

@@ -96,12 +96,15 @@ int ReadModuleName(int port, int address, int checksum) {
     }
     // It refuses the command, twice: a module that names no model.
     if (form == 1) return 0;
-    // Silent, or answering with lines of another kind than a '!' reply: it
-    // names no model either. Anything else came, but gave no name to be
-    // sure of: a '!' reply cut short, of another module or another question,
-    // a wrong checksum, a damaged line, a line too long or never ended,
-    // names or refusals that disagree.
-    if (log.broken + log.foreign + log.unwritten + log.unconfirmed > 0) return MODEL_UNSETTLED;
+    // Answering with lines of another kind than a '!' reply: it names no
+    // model either. Anything else gave no name to be sure of: an ask left
+    // without any line (the module answered its probe, so its name was lost
+    // or came too late, and what the name decides cannot be left out on
+    // that), a '!' reply cut short, of another module or another question, a
+    // wrong checksum, a damaged line, a line too long or never ended, names
+    // or refusals that disagree.
+    if (log.silent + log.broken + log.foreign + log.unwritten + log.unconfirmed > 0)
+        return MODEL_UNSETTLED;
     return 0;
 }
 

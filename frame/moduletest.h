@@ -26,9 +26,9 @@ int ProbeChecksum(int port, int address);
 // five characters make, blanks before it skipped and its sign taken
 // ("!0B7017-1": 7017, "!01-123": -123), 0 for a name that begins with no
 // number. A name is free in length, so it is taken only when two replies
-// agree. 0 also when the module names none (no answer, its refusal "?AA"
-// given twice, or lines that are no '!' reply); MODEL_UNSETTLED when
-// something came that gave no name to be sure of (a '!' reply cut short, of
+// agree. 0 also when the module names none (its refusal "?AA" given twice,
+// or lines that are no '!' reply); MODEL_UNSETTLED when no name came to be
+// sure of (an ask answered by no line at all, a '!' reply cut short, of
 // another module or of another question, a wrong checksum, a damaged line, a
 // line too long or never ended, names that disagree). The starts show -2, a
 // number above 99999, as the checksum question; no whole reply gives it.

@@ -3,6 +3,7 @@
 #include "frame/modwatchdog.h"
 #include "frame/fields.h"
 #include "frame/start.h"
+#include "host/host.h"
 #include "serial/modtable.h"
 #include "serial/replies.h"
 #include "serial/watchdog.h"
@@ -101,6 +102,20 @@ void ModuleWatchdogStopped(ModuleRecord* module) {
     if (!n || !n->armedPort) return;
     WatchdogDisarm(n->armedPort);
     n->armedPort = 0;
+}
+
+int ModuleWatchdogNotSetUp(const TemplateType* type, ModuleRecord* module, int address, BOOL on,
+                           int model) {
+    const int a = address & 0xFF;
+    if (model != 0 || !on || !ModuleWatchdogOwner(type, module, a)) return 1;
+    char name[16];
+    TemplateBlockName(module, name, sizeof name);
+    char text[160];
+    snprintf(text, sizeof text,
+             "%s: the module on COM%d, address %d names no model; its watchdog was not set up.",
+             name, TemplateCom(module, type)->Port_Number, a);
+    ShowWarning(name, text);
+    return 1;
 }
 
 int WatchdogTimeoutCode(int seconds, int unitMs) {

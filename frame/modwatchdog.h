@@ -24,6 +24,14 @@ int ModuleWatchdogOwner(const TemplateType* type, ModuleRecord* module, int addr
 // The block stops: the keep-alive of a port it armed is disarmed.
 void ModuleWatchdogStopped(ModuleRecord* module);
 
+// A module that names no model (`model` 0: a name the user gave it) gets no
+// watchdog sequence, since its name picks the sequence's commands. Where the
+// user switched the watchdog on (`on`) and the block sets up the module's
+// watchdog, the start says so under the block's name and goes on; nothing
+// is shown for any other model. Answers 1.
+int ModuleWatchdogNotSetUp(const TemplateType* type, ModuleRecord* module, int address, BOOL on,
+                           int model);
+
 // The time-out code for `seconds` in the module's units of `unitMs`
 // milliseconds: seconds x 1000 / unitMs in whole units, 255 at or above 255
 // and 1 at or below 1.

@@ -216,7 +216,7 @@ int TemplateStartMeasurementWith(const TemplateType* type, ModuleRecord* module,
     // Without the module the block keeps the checksum setting it had and
     // configures nothing.
     if (found == TEMPLATE_MODULE_SILENT) {
-        model = 0;
+        model = TEMPLATE_MODEL_LEFT_OUT;
         if (!SilentModule(type, module)) return 0;
     } else {
         if (found == TEMPLATE_MODULE_REFUSED) {

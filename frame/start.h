@@ -26,9 +26,13 @@ struct TemplateStartSteps {
     // the block has none), 0 when the scan list refused one.
     int (*addRequests)(ModuleRecord* module, const TemplateType* type) = nullptr;
     // The last commands of the start (counters, the module's watchdog);
-    // `model` is 0 when the module was not identified. 1 done, 0 failed.
+    // `model` is TEMPLATE_MODEL_LEFT_OUT when the user went on without the
+    // module, 0 when it names no model. 1 done, 0 failed.
     int (*finish)(ModuleRecord* module, const TemplateType* type, int model) = nullptr;
 };
+
+// The model a start's last steps get for a module the user went on without.
+#define TEMPLATE_MODEL_LEFT_OUT (-100001)
 
 // 1 when the model is one the type accepts: a number of its list, where 0
 // is a module without a readable name, or one that an entry

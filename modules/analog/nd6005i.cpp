@@ -57,8 +57,10 @@ int AddRequest(ModuleRecord* module, const TemplateType* type) {
 // After the request: a 7005 module's own watchdog, in the family TELV; its
 // safe value is the low byte of Watchdog_Value for both bytes.
 int SetUpWatchdog(ModuleRecord* module, const TemplateType* type, int model) {
-    if (!FAMILY_TELV || model != 7005) return 1;
+    if (!FAMILY_TELV) return 1;
     ND6005I_Param* p = ParamOf(module->pParam);
+    if (model != 7005)
+        return ModuleWatchdogNotSetUp(type, module, p->Module_Address, p->Mess.Watchdog_On, model);
     int address = p->Module_Address & 0xFF;
     int safe = p->Mess.Watchdog_Value & 0xFF;
     WatchdogStep step;

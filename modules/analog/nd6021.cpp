@@ -138,7 +138,8 @@ int SetUpWatchdog(ModuleRecord* module, int i, int model) {
     const int a = p->Module_Address[i] & 0xFF;
     const int checksum = RuntimeOf(module)->Uses_Checksum[i];
     const int sixThousand = model == 6021;
-    if (!sixThousand && !(FAMILY_XX03 || FAMILY_XX06 || FAMILY_TELV)) return 1;
+    if (!sixThousand && !(FAMILY_XX03 || FAMILY_XX06 || FAMILY_TELV))
+        return ModuleWatchdogNotSetUp(&type, module, a, p->Watchdog_On[i], model);
     MessParam off;
     const MessParam* watch = AoStartWatch(&p->Mess, p->Watchdog_On[i], p->Watchdog_Time[i], &off);
     const float value = AoModuleSafeValue(&ao, module, i);

@@ -142,8 +142,10 @@ void DigitalNamesVinOutsideTelv(ModuleRecord* module) {
 
 int DigitalInputWatchdog(ModuleRecord* module, const TemplateType* type, int model,
                          int watchdogModel) {
-    if (!FAMILY_TELV || model != watchdogModel) return 1;
+    if (!FAMILY_TELV) return 1;
     DigitalParam* p = DigitalParamOf(module);
+    if (model != watchdogModel)
+        return ModuleWatchdogNotSetUp(type, module, p->Module_Address, p->Mess.Watchdog_On, model);
     const int a = p->Module_Address & 0xFF;
     const int safe = p->Mess.Watchdog_Value & 0xFF;
     WatchdogStep step;
@@ -220,7 +222,10 @@ int DigitalWatchdog7000(ModuleRecord* module, const TemplateType* type, int flag
 int DigitalOutputWatchdog(ModuleRecord* module, const TemplateType* type, int model, int model6000,
                           int model7000, const WatchdogStep* safe) {
     if (model == model6000) return DigitalWatchdog6000(module, type);
-    if (model != model7000) return 1;
+    if (model != model7000) {
+        const DigitalParam* p = DigitalParamOf(module);
+        return ModuleWatchdogNotSetUp(type, module, p->Module_Address, p->Mess.Watchdog_On, model);
+    }
     WatchdogStep byte;
     if (!safe) {
         DigitalSafeByte(module, &byte);

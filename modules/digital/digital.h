@@ -132,7 +132,8 @@ void DigitalNamesVinOutsideTelv(ModuleRecord* module);
 // The start step of the input types that set up the watchdog of their
 // module's outputs (family TELV, the identified `model` being
 // `watchdogModel` only): with the watchdog on the safe value ("~AA5VVVV",
-// the low byte twice) and the time-out ("~AA31TT"), else "~AA3000".
+// the low byte twice) and the time-out ("~AA31TT"), else "~AA3000"; a
+// module that names no model gets none (ModuleWatchdogNotSetUp).
 int DigitalInputWatchdog(ModuleRecord* module, const TemplateType* type, int model,
                          int watchdogModel);
 // The steps of the sweep of the input types: the byte or sixteen-bit image
@@ -177,7 +178,8 @@ int DigitalWatchdog7000(ModuleRecord* module, const TemplateType* type, int flag
 void DigitalSafeByte(ModuleRecord* module, WatchdogStep* safe);
 // The watchdog of the module the start identified (`model`): the 6000-series
 // sequence for `model6000`, the 7000-series one for `model7000` with `safe`
-// (null: the safe value as the output byte), nothing for other models.
+// (null: the safe value as the output byte), nothing for other models (for a
+// module that names no model, a word to the user, ModuleWatchdogNotSetUp).
 int DigitalOutputWatchdog(ModuleRecord* module, const TemplateType* type, int model, int model6000,
                           int model7000, const WatchdogStep* safe);
 

@@ -27,10 +27,13 @@ int ND6063_AddRequest(ModuleRecord* module, const TemplateType* type) {
 }
 
 // In the family TELV a 7063 gets the 7000-series watchdog sequence;
-// elsewhere every model from 6000 up the 6000-series one.
+// elsewhere every model from 6000 up the 6000-series one. A module that
+// names no model gets none, and the user is told.
 int ND6063_Configure(ModuleRecord* module, const TemplateType* type, int model) {
-    if (!FAMILY_TELV) return model >= 6000 ? DigitalWatchdog6000(module, type) : 1;
-    if (model != 7063) return 1;
+    const DigitalParam* p = DigitalParamOf(module);
+    if (FAMILY_TELV ? model != 7063 : model < 6000)
+        return ModuleWatchdogNotSetUp(type, module, p->Module_Address, p->Mess.Watchdog_On, model);
+    if (!FAMILY_TELV) return DigitalWatchdog6000(module, type);
     WatchdogStep safe;
     DigitalSafeByte(module, &safe);
     return DigitalWatchdog7000(module, type, 0, &safe);

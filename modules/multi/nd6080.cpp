@@ -373,6 +373,8 @@ int Finish(ModuleRecord* module, const TemplateType*, int model) {
         // The time set in the dialog, in units of 100 ms.
         done = ModuleWatchdog7000(&type, module, Checksum(module), a, &p->Mess,
                                   WATCHDOG7_CLEAR_FIRST, nullptr, 0, 0);
+    } else if (FAMILY_ND || FAMILY_XX03 || FAMILY_TELV) {
+        done = ModuleWatchdogNotSetUp(&type, module, a, p->Mess.Watchdog_On, model);
     }
     if (!done || !CounterMode(p)) return done;
     char text[TEMPLATE_QUERY_SIZE];

@@ -117,10 +117,10 @@ TEST_F(Probe, AFirstAnswerSeenLateMakesNoSlowModule) {
 // "$AAM" of the module at address 5, plain: the model number comes from the
 // module's name, "!AA" and any printable characters, the number its digits
 // begin with, from two replies that agree. A module that names none (it
-// refuses the command, stays silent or answers with a line that is no '!'
-// reply) is a module of no known model; one whose reply is cut, of another
-// module or another question on every ask gives no name to be sure of. The
-// Test button shows the same.
+// refuses the command or answers with a line that is no '!' reply) is a
+// module of no known model; one whose reply is cut, of another module or
+// another question on every ask, or that leaves the question without any
+// line, gives no name to be sure of. The Test button shows the same.
 TEST_F(Probe, TheModelNumberComesFromItsWholeReplyAlone) {
     struct Case {
         const char* what;
@@ -142,6 +142,10 @@ TEST_F(Probe, TheModelNumberComesFromItsWholeReplyAlone) {
          "Wrong Module Type: ND-70."},
         {"of another module", "7018", FaultKind::OtherAddress, true, 0, "!067018\r",
          MODEL_UNSETTLED, kNoReply},
+        // It answered the probe: a name lost on both asks is no module
+        // without a name.
+        {"left without any line", "7018", FaultKind::Silence, true, 0, "", MODEL_UNSETTLED,
+         kNoReply},
         // Five characters of the name are read: six digits are a 12345.
         {"six digits", "123456", FaultKind::Silence, false, 0, "!05123456\r", 12345,
          "Wrong Module Type: ND-12345."},

@@ -580,12 +580,15 @@ TEST_F(StartTest, ARefusalOfTheNameOnceSkipsNoWatchdog) {
 
 // ---- A module gone silent ----
 
-// A module that answers its probe and then nothing: the thermocouple module
-// "Oven" of the family TELV, and the counter module "Flow" in the plug-in of
-// the family "XX01" (its pause between writes 50 ms). The name is asked
-// twice, and after two asks without any line each further query of the
-// start asks once. The start stops as before, within those asks' time-outs,
-// the line's guard between them and the pauses.
+// A module that answers until it falls silent: the thermocouple module
+// "Oven" of the family TELV after its probe, and the counter module "Flow"
+// in the plug-in of the family "XX01" (its pause between writes 50 ms) after
+// its probe, its name and its configuration. Every query is asked twice,
+// and after two asks without any line each further query of the start asks
+// once: Oven's name, never answered, is no name (its watchdog would be left
+// out on it), and Flow's input type, never read, is written, asked once. The
+// start stops with the communication problem, within those asks'
+// time-outs, the line's guard between them and the pauses.
 TEST_F(StartTest, AModuleGoneSilentIsAskedOnceAQuery) {
     telviotest::Worksheet flow = telviotest::Worksheet::Of("alarm.wks", {"Flow"});
     flow.Set("Flow", "  class", "\"4080_MODULE\"");
@@ -596,6 +599,7 @@ TEST_F(StartTest, AModuleGoneSilentIsAskedOnceAQuery) {
         const char* plugin;
         const char* block;
         int address;
+        int answered; // lines answered before the module falls silent
         Lines wire;
         DWORD pause;
     } cases[] = {
@@ -603,9 +607,16 @@ TEST_F(StartTest, AModuleGoneSilentIsAskedOnceAQuery) {
          "Telvio.so",
          "Oven",
          1,
-         {"$012", "$01M", "$01M", "$012"},
+         1,
+         {"$012", "$01M", "$01M"},
          10},
-        {xx01, "XX01.so", "Flow", 4, {"$042", "$04M", "$04M", "$042"}, 50},
+        {xx01,
+         "XX01.so",
+         "Flow",
+         4,
+         4,
+         {"$042", "$04M", "$04M", "$042", "$04B", "$04B", "$04B0"},
+         50},
     };
     // The line's guard after a time-out: a quarter of the reply time-out of
     // 1500 ms.
@@ -614,17 +625,18 @@ TEST_F(StartTest, AModuleGoneSilentIsAskedOnceAQuery) {
         SCOPED_TRACE(c.block);
         ASSERT_NO_FATAL_FAILURE(LoadWorksheetWithModules(c.worksheet, c.plugin));
         modsim::Fault silent(modsim::FaultKind::Silence, modsim::kAlways);
-        silent.after = 1;
+        silent.after = c.answered;
         ASSERT_EQ(1, bus.InjectFault(c.address, silent));
         hostsim::Block* b = Named(c.block);
         ASSERT_NE(nullptr, b);
         bus.ClearLog();
         DWORD silentMs = 0;
-        EXPECT_EQ(0, StartSilentFrom(b, c.address, 1, &silentMs));
+        EXPECT_EQ(0, StartSilentFrom(b, c.address, c.answered, &silentMs));
         EXPECT_EQ(c.wire, Wire());
         ASSERT_NE(nullptr, LastWarning());
         EXPECT_EQ(telviotest::kCommProblem, LastWarning()->text);
-        EXPECT_LE(silentMs, 3 * 2000 + 2 * guard + 3 * c.pause);
+        const DWORD asks = static_cast<DWORD>(c.wire.size()) - static_cast<DWORD>(c.answered);
+        EXPECT_LE(silentMs, asks * 2000 + (asks - 1) * guard + asks * c.pause);
         Stop(b);
     }
 }

@@ -324,6 +324,32 @@ void MakeFaults(Scenario* s, const std::vector<ModulePlan>& modules) {
         f.until = late.until + 1.0 + steady.Uniform() * 5.0;
         spells.push_back(f);
     }
+    // Now and then every answer of one module to a start's query of free
+    // length (its name, which picks its watchdog's commands, or its
+    // firmware, which sets the watchdog's units) comes after the query's
+    // time-out, on every ask: the start learns nothing from it, and must
+    // not take that for a module that names nothing. Drawn on a
+    // stream of its own, so the faults above stay what each seed has drawn.
+    Rng lost(Mix(s->seed, 0x1057));
+    if (lost.Chance(0.1)) {
+        FaultEvent f;
+        f.kind = Fault::Late;
+        f.run = 0;
+        const ModulePlan& m = lost.Pick(modules);
+        f.port = m.port;
+        f.address = m.address;
+        static const char kFreeLength[] = {'M', 'M', 'F'};
+        char match[8];
+        snprintf(match, sizeof match, "$%02X%c", m.address & 0xFF, kFreeLength[lost.Below(3)]);
+        f.match = match;
+        f.at = 0.0;
+        f.until = 2.0 + lost.Uniform() * 7.0;
+        // Just past the time-out, so each answer lands on the next ask, or
+        // past both asks, so the query hears no line at all.
+        f.delayMs =
+            static_cast<int>(lost.Chance(0.3) ? 2000 + lost.Range(1, 60) : lost.Range(4300, 7000));
+        spells.push_back(f);
+    }
     s->faults.insert(s->faults.end(), spells.begin(), spells.end());
     std::stable_sort(s->faults.begin(), s->faults.end(),
                      [](const FaultEvent& a, const FaultEvent& b) {
