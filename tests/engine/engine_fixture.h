@@ -1,6 +1,8 @@
 // What the engine tests share: a temporary folder that is the host's folder
 // and the COM-port folder, the plug-in's sources bound to the stand-in host,
-// a module bus on COM1, and helpers that step the engine.
+// a module bus on COM1, and helpers that step the engine. The bus is on an
+// in-process line on the manual clock (EngineLineTest), or on a
+// pseudo-terminal served by a thread of its own (EngineTest).
 #ifndef TESTS_ENGINE_FIXTURE_H
 #define TESTS_ENGINE_FIXTURE_H
 
@@ -9,6 +11,7 @@
 #include "frame/messparam.h"
 #include "driver_clock.h"
 #include "heard.h"
+#include "line_world.h"
 #include "hostsim/hostsim.h"
 #include "modsim.h"
 #include "serial/engine.h"
@@ -158,6 +161,8 @@ class EngineTest : public serialtest::SerialTest {
             EXPECT_EQ(1, WaitPending(1, static_cast<size_t>(before + wrote)));
         }
     }
+
+  public:
     // The bytes the modules sent in reply since the log was cleared.
     static size_t ReplyBytes(const modsim::Bus& on) {
         size_t n = 0;
@@ -166,6 +171,7 @@ class EngineTest : public serialtest::SerialTest {
         return n;
     }
 
+  protected:
     // Lines the module received since the log was last cleared.
     std::vector<std::string> Wire() {
         std::vector<std::string> lines;
@@ -177,6 +183,98 @@ class EngineTest : public serialtest::SerialTest {
     modsim::Bus bus;
     ModuleRecord block = {};
     unsigned long sentBefore = 0; // lines written to COM1 before the test
+};
+
+// The poll engine against a bus of simulated modules on COM1's in-process
+// line, everything on the manual clock in the test's own thread: a request
+// is heard as its carriage return comes in, the reply is at the port as its
+// characters take their time at 9600 baud, and a step of the engine is a move
+// of the clock. The clock starts at 5 s.
+class EngineLineTest : public serialtest::SerialTest {
+  protected:
+    void SetUp() override {
+        SerialTest::SetUp();
+        MinModuleAddress = 1;
+        bExperimentIsRunning = 0;
+        BusyTimeOut = 1500;
+        ReOpenComOnError = 0;
+        WinapiDialogsReset();
+        WinapiUseManualClock(5000);
+        bus = world.Attach(1);
+        ASSERT_NE(nullptr, bus);
+        bus->SetTrace([this](const modsim::LogEntry& e) {
+            heard.push_back({world.ReceivingAt(), e.line, e.reply});
+        });
+        // The pause between writes is the driver's, over every port and
+        // test: what an earlier test left of it passes on this clock.
+        for (int i = 0; i < 1000 && ComPaceLeft() > 0; i++)
+            WinapiAdvanceClock(1);
+        ASSERT_EQ(0, ComPaceLeft());
+    }
+    void TearDown() override {
+        hostsim::CloseWorksheet();
+        ScanListFree();
+        ScanEngineReset();
+        while (ModuleTableCount() > 0)
+            ModuleTableRemoveFirst();
+        for (int port = 1; port <= MAX_COM_PORTS; port++)
+            CloseCom(port);
+        world.Detach();
+        WinapiDialogsReset();
+        WinapiUseRealClock();
+        SerialTest::TearDown();
+    }
+    // COM1 configured (9600 baud, 8N1) and opened on its line.
+    void OpenBus() {
+        ComSettings r = Row(1);
+        ASSERT_EQ(1, PortTableMerge(&r));
+        ASSERT_EQ(1, OpenCom(1, "Test"));
+    }
+    // Moves the clock by 1 ms and steps until the engine leaves SS_BUSY, for
+    // two seconds of the clock at most.
+    int StepUntilDone() {
+        int state = ScanStep();
+        for (int i = 0; i < 2000 && state == SS_BUSY; i++) {
+            WinapiAdvanceClock(1);
+            state = ScanStep();
+        }
+        return state;
+    }
+    static int ModuleTableRemoveFirst() {
+        ModuleTableResetCursor();
+        return ModuleTableRemove(ModuleTableCurrent());
+    }
+    // The line's guard after a time-out or a wrong reply, in milliseconds.
+    static DWORD GuardMs() { return static_cast<DWORD>(ScanLineGuard() / FINE_PER_MS); }
+    // One transaction of the entry, stepped to its end.
+    int Transact(ScanHandle handle) {
+        if (ScanBegin(handle, &block) != 1) return -1;
+        return StepUntilDone();
+    }
+    // Moves the clock until no reply of the modules is left on its way.
+    void Settle(int maxMs = 5000) {
+        for (int i = 0; i < maxMs && bus->RepliesOnTheWay() > 0; i++)
+            WinapiAdvanceClock(1);
+    }
+    // The bytes the modules sent in reply since the log was cleared.
+    static size_t ReplyBytes(const modsim::Bus& on) { return EngineTest::ReplyBytes(on); }
+    // Lines the module received since the log was last cleared.
+    std::vector<std::string> Wire() const {
+        std::vector<std::string> lines;
+        for (const modsim::LogEntry& e : bus->Log())
+            lines.push_back(e.line);
+        return lines;
+    }
+
+    struct Heard {
+        unsigned long long us; // the clock when the module heard the line
+        std::string line, reply;
+    };
+
+    telviotest::LineWorld world;
+    modsim::Bus* bus = nullptr;
+    std::vector<Heard> heard; // every line the modules heard, in order
+    ModuleRecord block = {};
 };
 
 inline void NameBlock(ModuleRecord* block, const char* name) {
