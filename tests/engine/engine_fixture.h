@@ -30,6 +30,7 @@
 #include <string.h>
 #include <unistd.h>
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -202,6 +203,7 @@ class EngineLineTest : public serialtest::SerialTest {
         WinapiUseManualClock(5000);
         bus = world.Attach(1);
         ASSERT_NE(nullptr, bus);
+        sentBefore = WinapiCommLinesWritten(1);
         bus->SetTrace([this](const modsim::LogEntry& e) {
             heard.push_back({world.ReceivingAt(), e.line, e.reply});
         });
@@ -251,13 +253,28 @@ class EngineLineTest : public serialtest::SerialTest {
         if (ScanBegin(handle, &block) != 1) return -1;
         return StepUntilDone();
     }
-    // Moves the clock until no reply of the modules is left on its way.
-    void Settle(int maxMs = 5000) {
-        for (int i = 0; i < maxMs && bus->RepliesOnTheWay() > 0; i++)
+    // Runs `turn` until `done`, the clock moving 1 ms after each turn, so a
+    // reply time-out, the pause between writes and the quiet after a reply
+    // pass as they would; `turns` at most. 1 when done.
+    static int TurnUntil(const std::function<void()>& turn, const std::function<bool()>& done,
+                         int turns = 2000) {
+        for (int i = 0; i < turns; i++) {
+            if (done()) return 1;
+            turn();
             WinapiAdvanceClock(1);
+        }
+        return done() ? 1 : 0;
     }
     // The bytes the modules sent in reply since the log was cleared.
     static size_t ReplyBytes(const modsim::Bus& on) { return EngineTest::ReplyBytes(on); }
+    // Moves the clock until the modules on COM1 have heard every line
+    // written to it (a line is heard as its carriage return comes in), 100 ms
+    // at most; 1 when they have.
+    int HearAll() {
+        for (int i = 0; i < 100 && bus->Heard() < WinapiCommLinesWritten(1) - sentBefore; i++)
+            WinapiAdvanceClock(1);
+        return bus->Heard() == WinapiCommLinesWritten(1) - sentBefore ? 1 : 0;
+    }
     // Lines the module received since the log was last cleared.
     std::vector<std::string> Wire() const {
         std::vector<std::string> lines;
@@ -275,6 +292,7 @@ class EngineLineTest : public serialtest::SerialTest {
     modsim::Bus* bus = nullptr;
     std::vector<Heard> heard; // every line the modules heard, in order
     ModuleRecord block = {};
+    unsigned long sentBefore = 0; // lines written to COM1 before the test
 };
 
 inline void NameBlock(ModuleRecord* block, const char* name) {
