@@ -1,7 +1,10 @@
-// The blocking query against simulated modules on a pseudo-terminal: a good
-// reply, a silent module, a reply cut short or never ended, a bad checksum,
-// a reply longer than the buffer, and what the buffer holds on each path.
-#include "../common/driver_clock.h"
+// The blocking query against simulated modules on COM1's in-process line, on
+// the manual clock: a good reply, a silent module, a reply cut short or never
+// ended, a bad checksum, a reply longer than the buffer, and what the buffer
+// holds on each path. The query sleeps while it waits, and a sleep moves the
+// clock: the module hears the command and answers as its characters take
+// their time on the line.
+#include "../common/line_world.h"
 #include "modsim.h"
 #include "serial_fixture.h"
 #include "serial/engine.h"
@@ -19,27 +22,30 @@ class Query : public SerialTest {
   protected:
     void SetUp() override {
         SerialTest::SetUp();
-        telviotest::SimulateOnDriverClock();
-        std::string error;
-        ASSERT_EQ(1, bus.Open(&error)) << error;
-        ASSERT_EQ(1, bus.SetLink(ComLink(1)));
-        ASSERT_EQ(1, bus.AddModule(1, "6017", 1));
-        ASSERT_EQ(1, bus.AddModule(2, "6050", 0));
-        ASSERT_EQ(1, bus.Start());
+        // The clock starts anew: nothing the engine saw of an earlier test's
+        // line is of this one.
+        ScanEngineReset();
+        WinapiUseManualClock(100000);
+        bus = world.Attach(1);
+        ASSERT_NE(nullptr, bus);
+        ASSERT_EQ(1, bus->AddModule(1, "6017", 1));
+        ASSERT_EQ(1, bus->AddModule(2, "6050", 0));
         ComSettings r = serialtest::Row(1);
         ASSERT_EQ(1, PortTableMerge(&r));
         ASSERT_EQ(1, OpenCom(1, "Test"));
     }
     void TearDown() override {
         CloseCom(1);
-        bus.Close();
+        world.Detach();
+        ScanEngineReset();
         SerialTest::TearDown();
     }
     int Ask(const char* command, int checksum, int maxlen = 20) {
         snprintf(buffer, sizeof buffer, "%s", command);
         return QueryCom(1, buffer, maxlen, checksum, 0);
     }
-    modsim::Bus bus;
+    telviotest::LineWorld world;
+    modsim::Bus* bus = nullptr;
     char buffer[400];
 };
 
@@ -48,14 +54,14 @@ TEST_F(Query, AGoodReply) {
     EXPECT_STREQ("!016017", buffer);
     EXPECT_EQ(COM_OK, Ask("$02M", 0));
     EXPECT_STREQ("!026050", buffer);
-    ASSERT_EQ(2u, bus.LogCount());
-    EXPECT_EQ("$01MD2", bus.Log()[0].line);
+    ASSERT_EQ(2u, bus->LogCount());
+    EXPECT_EQ("$01MD2", bus->Log()[0].line);
 }
 
 TEST_F(Query, ASilentModuleTimesOutAfter2000Ms) {
-    WinapiUseManualClock(100000);
+    const DWORD start = GetTickCount();
     EXPECT_EQ(COM_TIMEOUT, Ask("$05M", 1));
-    DWORD waited = GetTickCount() - 100000;
+    DWORD waited = GetTickCount() - start;
     EXPECT_GE(waited, 2000u);
     EXPECT_LT(waited, 2010u);
     // The buffer never passes the command off as a reply.
@@ -63,7 +69,8 @@ TEST_F(Query, ASilentModuleTimesOutAfter2000Ms) {
 }
 
 TEST_F(Query, TheTimeOutEndsAcrossATickWrap) {
-    WinapiUseManualClock(0xFFFFFFFFu - 700u);
+    WinapiAdvanceClock(0xFFFFFFFFu - 700u - GetTickCount());
+    ASSERT_EQ(0xFFFFFFFFu - 700u, GetTickCount());
     EXPECT_EQ(COM_TIMEOUT, Ask("$05M", 1));
     DWORD waited = GetTickCount() - (0xFFFFFFFFu - 700u);
     EXPECT_GE(waited, 2000u);
@@ -71,20 +78,20 @@ TEST_F(Query, TheTimeOutEndsAcrossATickWrap) {
 }
 
 TEST_F(Query, ABadChecksum) {
-    ASSERT_EQ(1, bus.InjectFault(1, Fault(FaultKind::BadChecksum)));
+    ASSERT_EQ(1, bus->InjectFault(1, Fault(FaultKind::BadChecksum)));
     EXPECT_EQ(COM_CHECKSUM, Ask("$01M", 1));
 }
 
 TEST_F(Query, AReplyCutShort) {
-    ASSERT_EQ(1, bus.InjectFault(1, Fault(FaultKind::CutShort)));
+    ASSERT_EQ(1, bus->InjectFault(1, Fault(FaultKind::CutShort)));
     EXPECT_EQ(COM_CHECKSUM, Ask("$01M", 1));
-    ASSERT_EQ(1, bus.InjectFault(2, Fault(FaultKind::CutShort)));
+    ASSERT_EQ(1, bus->InjectFault(2, Fault(FaultKind::CutShort)));
     EXPECT_EQ(COM_OK, Ask("$02M", 0));
     EXPECT_STREQ("!02", buffer);
 }
 
 TEST_F(Query, AWrongFirstCharacterIsTheCallersToJudge) {
-    ASSERT_EQ(1, bus.InjectFault(1, Fault(FaultKind::WrongFirstChar)));
+    ASSERT_EQ(1, bus->InjectFault(1, Fault(FaultKind::WrongFirstChar)));
     EXPECT_EQ(COM_OK, Ask("$01M", 1));
     EXPECT_EQ('>', buffer[0]);
 }
@@ -98,7 +105,7 @@ TEST_F(Query, AReplyWithANulIsNoReply) {
         f.length = at;
         for (int checksum : {1, 0}) {
             int address = checksum ? 1 : 2;
-            ASSERT_EQ(1, bus.InjectFault(address, f));
+            ASSERT_EQ(1, bus->InjectFault(address, f));
             EXPECT_EQ(COM_OK, Ask(checksum ? "$01M" : "$02M", checksum)) << at;
             EXPECT_STREQ("", buffer) << at;
         }
@@ -117,7 +124,7 @@ TEST_F(Query, ReplyLengthAgainstTheBuffer) {
 TEST_F(Query, AnOverlongReplyFails) {
     Fault f(FaultKind::Overlong);
     f.length = 60;
-    ASSERT_EQ(1, bus.InjectFault(2, f));
+    ASSERT_EQ(1, bus->InjectFault(2, f));
     EXPECT_EQ(COM_FAILED, Ask("$02M", 0, 20));
     EXPECT_STREQ("!026050000000000000", buffer);
 }
@@ -126,13 +133,13 @@ TEST_F(Query, AnUnconfiguredOrClosedPortSendsNothing) {
     snprintf(buffer, sizeof buffer, "$01M");
     EXPECT_EQ(COM_FAILED, QueryCom(3, buffer, 20, 1, 0));
     EXPECT_STREQ("", buffer);
-    EXPECT_EQ(0u, bus.LogCount());
+    EXPECT_EQ(0u, bus->LogCount());
 }
 
 // A line never ended is no reply: the query times out with nothing in
 // the buffer.
 TEST_F(Query, AReplyNeverEndedTimesOut) {
-    ASSERT_EQ(1, bus.InjectFault(2, Fault(FaultKind::NeverEnded)));
+    ASSERT_EQ(1, bus->InjectFault(2, Fault(FaultKind::NeverEnded)));
     EXPECT_EQ(COM_TIMEOUT, Ask("$02M", 0));
     EXPECT_STREQ("", buffer);
 }
@@ -164,6 +171,7 @@ class QueryRaw : public SerialTest {
   protected:
     void SetUp() override {
         SerialTest::SetUp();
+        ScanEngineReset();
         OpenRawPort(&raw, 2);
     }
     RawPort raw;
