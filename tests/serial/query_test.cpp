@@ -63,7 +63,7 @@ TEST_F(Query, ASilentModuleTimesOutAfter2000Ms) {
     EXPECT_EQ(COM_TIMEOUT, Ask("$05M", 1));
     DWORD waited = GetTickCount() - start;
     EXPECT_GE(waited, 2000u);
-    EXPECT_LT(waited, 2010u);
+    EXPECT_LE(waited, 2001u) << "over within the millisecond after the time-out";
     // The buffer never passes the command off as a reply.
     EXPECT_STREQ("", buffer);
 }
@@ -74,7 +74,7 @@ TEST_F(Query, TheTimeOutEndsAcrossATickWrap) {
     EXPECT_EQ(COM_TIMEOUT, Ask("$05M", 1));
     DWORD waited = GetTickCount() - (0xFFFFFFFFu - 700u);
     EXPECT_GE(waited, 2000u);
-    EXPECT_LT(waited, 2010u);
+    EXPECT_LE(waited, 2001u) << "over within the millisecond after the time-out";
 }
 
 TEST_F(Query, ABadChecksum) {
