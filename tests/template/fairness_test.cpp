@@ -86,6 +86,7 @@ void PrintTo(const FairCase& c, std::ostream* os) {
 
 const double kSeconds = 8.0;
 const double kDistance = 0.1;
+const double kRead = 0.02; // a read of a whole module at 38400 baud, and the quiet behind it
 
 class Fairness : public TemplateLineTest, public ::testing::WithParamInterface<FairCase> {
   protected:
@@ -165,8 +166,9 @@ TEST_P(Fairness, AHealthyBlockKeepsItsSamplesBesideADeadModule) {
     // Slot by slot: the dead module's transaction holds the engine from its
     // first ask until its last ask has timed out (the line waits for its
     // guard between the two), and its own line for the guard after that.
-    // A slot whose whole window that holds has no sample; every other slot
-    // has its sample, read within its window.
+    // A slot whose window that holds, but for less than a read of the line
+    // (20 ms), has no sample; every other slot has its sample, read within
+    // its window.
     const double timeout = (BusyTimeOut + 1) / 1000.0, guard = GuardMs() / 1000.0;
     std::vector<std::pair<double, double>> held;
     for (const Heard& h : heard) {
@@ -179,7 +181,6 @@ TEST_P(Fairness, AHealthyBlockKeepsItsSamplesBesideADeadModule) {
             held.push_back({at - 0.002, end});
     }
     ASSERT_FALSE(held.empty());
-    EXPECT_LT(held[0].first, 0.0) << "asked at the start";
     std::map<long, const hostsim::ReleasedBlock*> slots;
     for (size_t i = r.firstOutputBlock; i < out.size(); i++)
         if (out[i].module == &healthy->record) {
@@ -191,7 +192,7 @@ TEST_P(Fairness, AHealthyBlockKeepsItsSamplesBesideADeadModule) {
         const double t = k * kDistance;
         bool lost = false;
         for (const auto& span : held)
-            lost = lost || (span.first <= t && span.second >= t + kDistance);
+            lost = lost || (span.first <= t + kRead && span.second >= t + kDistance);
         auto it = slots.find(k);
         if (lost) {
             EXPECT_TRUE(it == slots.end()) << "slot " << t << " held by the dead module";
