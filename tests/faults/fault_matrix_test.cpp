@@ -1,10 +1,10 @@
 // The fault matrix: three thermocouple blocks of the shipped plug-in, one of
 // whose modules suffers a fault from 3 to 5 s of a 13 s experiment, measured
 // through the host's loop, the real serial code and simulated modules on
-// in-process lines, on the manual clock. For every fault: no sample under another channel, every sample
-// read within the lag its block may catch up from, the healthy blocks
-// keep their rate, the user sees what went wrong (once, not a flood), and
-// the faulty block measures again after the fault.
+// in-process lines, on the manual clock. For every fault: no sample under
+// another channel, every sample read within the lag its block may catch up
+// from, the healthy blocks keep their rate, the user sees what went wrong
+// (once, not a flood), and the faulty block measures again after the fault.
 #include "fault_rig.h"
 #include "line_time.h"
 
