@@ -1,6 +1,6 @@
 // Blocks of the thermocouple type in the stand-in host: its class registered
 // from the test side with the type's procedures, a module bus on COM1 that
-// new blocks take (on the in-process line or on a pseudo-terminal), and
+// new blocks take (on its in-process line, on the manual clock), and
 // helpers to read a block's records.
 #ifndef TESTS_TEMPLATE_FIXTURE_H
 #define TESTS_TEMPLATE_FIXTURE_H
@@ -60,19 +60,6 @@ template <class Base> class TemplateFrame : public Base {
     const hostsim::Warning* LastWarning() const {
         const std::vector<hostsim::Warning>& w = hostsim::Warnings();
         return w.empty() ? nullptr : &w.back();
-    }
-};
-
-// Blocks whose module bus is on a pseudo-terminal.
-class TemplateTest : public TemplateFrame<enginetest::EngineTest> {
-  protected:
-    // A thermocouple module at address 1 on COM1, served by its own thread.
-    void Module(int checksum = 0) {
-        std::string error;
-        ASSERT_EQ(1, bus.Open(&error)) << error;
-        ASSERT_EQ(1, bus.SetLink(ComLink(1)));
-        ASSERT_EQ(1, bus.Start());
-        ASSERT_EQ(1, bus.AddModule(1, "6018", checksum));
     }
 };
 
