@@ -15,7 +15,6 @@ namespace {
 
 using modsim::Fault;
 using modsim::FaultKind;
-using serialtest::RawPort;
 using serialtest::SerialTest;
 
 class Query : public SerialTest {
@@ -166,27 +165,45 @@ TEST_F(Query, TheProgrammingWaitCountsOnlyInTheFamilyXX01) {
     }
 }
 
-// On a raw port the test sends the module's bytes itself.
+// The test puts the far end's bytes on COM2's in-process line itself, and
+// reads what the driver wrote, on the manual clock.
 class QueryRaw : public SerialTest {
   protected:
     void SetUp() override {
         SerialTest::SetUp();
         ScanEngineReset();
-        OpenRawPort(&raw, 2);
+        WinapiUseManualClock(1000);
+        far = world.Attach(2);
+        ASSERT_NE(nullptr, far);
+        world.onWritten = [this](int port, const std::string& bytes, unsigned long long, bool) {
+            if (port == 2) written += bytes;
+        };
+        ComSettings r = serialtest::Row(2);
+        ASSERT_EQ(1, PortTableMerge(&r));
+        ASSERT_EQ(1, OpenCom(2, "Test"));
     }
-    RawPort raw;
+    void TearDown() override {
+        CloseCom(2);
+        world.Detach();
+        ScanEngineReset();
+        SerialTest::TearDown();
+    }
+    // Bytes whose bits were on the line before: whole at the port now.
+    void Send(const std::string& bytes) { far->Talk(bytes, WinapiClockMicroseconds()); }
+    telviotest::LineWorld world;
+    modsim::Bus* far = nullptr;
+    std::string written; // what the driver wrote to COM2
     char buffer[40];
 };
 
 // A line queued before the query came for an earlier command: it is dropped
 // with the query's write, never returned as its reply.
 TEST_F(QueryRaw, ALineQueuedBeforeTheQueryIsNotItsReply) {
-    ASSERT_TRUE(raw.Send("!01\r!02\r>+1.0\rXY"));
-    WinapiUseManualClock(1000);
+    Send("!01\r!02\r>+1.0\rXY");
     snprintf(buffer, sizeof buffer, "$01M");
     EXPECT_EQ(COM_TIMEOUT, QueryCom(2, buffer, 20, 0, 0));
     EXPECT_STREQ("", buffer);
-    EXPECT_EQ("$01M\r", raw.Received(5));
+    EXPECT_EQ("$01M\r", written);
     char reply[COM_REPLY_SIZE];
     EXPECT_EQ(COM_INCOMPLETE, ReadCom(2, reply, COM_REPLY_SIZE, 0));
 }
@@ -199,7 +216,6 @@ TEST_F(QueryRaw, ALineQueuedBeforeTheQueryIsNotItsReply) {
 // it began, before the command was heard, it is no reply, even where its
 // tail has the reply's form: the module's own reply that follows is taken.
 TEST_F(QueryRaw, TheTailOfALineCutByTheWriteIsNoReply) {
-    WinapiUseManualClock(1000);
     const int kinds[] = {SCAN_AI_READ};
     ASSERT_EQ(1, ScanQueryBegin(2, "#010", 0, 0, kinds, 1, 0));
     int state = ScanQueryStep();
@@ -208,15 +224,15 @@ TEST_F(QueryRaw, TheTailOfALineCutByTheWriteIsNoReply) {
         state = ScanQueryStep();
     }
     ASSERT_EQ(1, ScanQueryWritten());
-    EXPECT_EQ("#010\r", raw.Received(5));
+    EXPECT_EQ("#010\r", written);
     // At once, while "#010" takes its 5 characters on the line.
-    ASSERT_TRUE(raw.Send(">+099.99\r"));
+    Send(">+099.99\r");
     state = ScanQueryStep();
     EXPECT_EQ(SS_BUSY, state);
     // The module's reply, whole once it has heard the command and the
     // reply's 9 characters have taken their time on the line.
     WinapiAdvanceClock(20);
-    ASSERT_TRUE(raw.Send(">+025.30\r"));
+    Send(">+025.30\r");
     for (int i = 0; i < 100 && state == SS_BUSY; i++) {
         WinapiAdvanceClock(1);
         state = ScanQueryStep();
