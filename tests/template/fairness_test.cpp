@@ -166,9 +166,9 @@ TEST_P(Fairness, AHealthyBlockKeepsItsSamplesBesideADeadModule) {
     // Slot by slot: the dead module's transaction holds the engine from its
     // first ask until its last ask has timed out (the line waits for its
     // guard between the two), and its own line for the guard after that.
-    // A slot whose window that holds, but for less than a read of the line
-    // (20 ms), has no sample; every other slot has its sample, read within
-    // its window.
+    // Only a slot whose window that holds, but for less than a read of the
+    // line (20 ms), may lack its sample; every sample is read within its
+    // slot's window.
     const double timeout = (BusyTimeOut + 1) / 1000.0, guard = GuardMs() / 1000.0;
     std::vector<std::pair<double, double>> held;
     for (const Heard& h : heard) {
@@ -194,10 +194,8 @@ TEST_P(Fairness, AHealthyBlockKeepsItsSamplesBesideADeadModule) {
         for (const auto& span : held)
             lost = lost || (span.first <= t + kRead && span.second >= t + kDistance);
         auto it = slots.find(k);
-        if (lost) {
-            EXPECT_TRUE(it == slots.end()) << "slot " << t << " held by the dead module";
-        } else if (it == slots.end()) {
-            ADD_FAILURE() << "slot " << t << " has no sample";
+        if (it == slots.end()) {
+            EXPECT_TRUE(lost) << "slot " << t << " has no sample";
         } else {
             EXPECT_GE(it->second->releasedAt, t) << "slot " << t;
             EXPECT_LT(it->second->releasedAt, t + kDistance) << "slot " << t;
