@@ -767,30 +767,40 @@ TEST_F(Engine, ALateLineIsNeverAnotherModulesReplyNorASlowReplyTheLateLine) {
     float late = 0.0f, other = 0.0f;
     ScanHandle h13 = ScanAddAiRead(1, 1, 3, &late, 0);
     ScanHandle h20 = ScanAddAiRead(1, 2, 0, &other, 0);
-    Fault lateLines(FaultKind::Late, 2);
-    lateLines.delayMs = 800;
-    ASSERT_EQ(1, bus->InjectFault(1, lateLines));
-    EXPECT_EQ(SS_ERROR, Transact(h13));
-    EXPECT_STREQ(kNoReply, ScanErrorText());
-    ScanReset();
-    Fault slow(FaultKind::Late, 1);
-    slow.delayMs = 30;
-    ASSERT_EQ(1, bus->InjectFault(2, slow));
-    const FineTime until = FineNow() + 1500 * FINE_PER_MS;
-    int transactions = 0;
-    while (FineNow() < until) {
-        other = 0.0f;
-        ASSERT_EQ(SS_READY, Transact(h20)) << "transaction " << transactions;
-        EXPECT_FLOAT_EQ(2.0f, other) << "transaction " << transactions;
+    // The late lines land anywhere in module 2's transactions, a
+    // millisecond further on each time: while no request waits, while one
+    // is on the line, beside a reply and right behind it.
+    for (int delayMs = 800; delayMs < 830; delayMs++) {
+        SCOPED_TRACE(delayMs);
+        bus->ClearLog();
+        const int dropped = ScanDroppedLines();
+        Fault lateLines(FaultKind::Late, 2);
+        lateLines.delayMs = delayMs;
+        ASSERT_EQ(1, bus->InjectFault(1, lateLines));
+        EXPECT_EQ(SS_ERROR, Transact(h13));
+        EXPECT_STREQ(kNoReply, ScanErrorText());
         ScanReset();
-        transactions++;
+        Fault slow(FaultKind::Late, 1);
+        slow.delayMs = 30;
+        ASSERT_EQ(1, bus->InjectFault(2, slow));
+        const FineTime until = FineNow() + 1500 * FINE_PER_MS;
+        int transactions = 0;
+        while (FineNow() < until) {
+            other = 0.0f;
+            ASSERT_EQ(SS_READY, Transact(h20)) << "transaction " << transactions;
+            EXPECT_FLOAT_EQ(2.0f, other) << "transaction " << transactions;
+            ScanReset();
+            transactions++;
+        }
+        EXPECT_FLOAT_EQ(0.0f, late);
+        size_t lateSent = 0;
+        for (const modsim::LogEntry& e : bus->Log())
+            lateSent += e.fault == "late" && e.address == 1;
+        EXPECT_EQ(2u, lateSent);
+        EXPECT_GE(ScanDroppedLines(), dropped + 2) << "both late lines came and were dropped";
+        // Nothing is owed any more when the next round begins.
+        WinapiAdvanceClock(4 * 400 + 100);
     }
-    EXPECT_FLOAT_EQ(0.0f, late);
-    size_t lateSent = 0;
-    for (const modsim::LogEntry& e : bus->Log())
-        lateSent += e.fault == "late" && e.address == 1;
-    EXPECT_EQ(2u, lateSent);
-    EXPECT_GE(ScanDroppedLines(), 2) << "both late lines came and were dropped";
 }
 
 // A module that has not been answering is tried again while another owes a
