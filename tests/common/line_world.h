@@ -175,10 +175,13 @@ class LineWorld {
                 marked = true;
                 i += 2;
             }
+            // A line put on the wire in no time (a link faster than its
+            // rate, the bus's wire time off) is all there at its start.
             const unsigned long long at =
-                whole ? static_cast<unsigned long long>(start + length)
-                      : CharacterAt(static_cast<unsigned long long>(start),
-                                    static_cast<unsigned>(sent), port.baud, port.bits);
+                whole || length == 0
+                    ? static_cast<unsigned long long>(start + length)
+                    : CharacterAt(static_cast<unsigned long long>(start),
+                                  static_cast<unsigned>(sent), port.baud, port.bits);
             unsigned char c;
             int how = Filtered(port.number, 0, at, static_cast<unsigned char>(bytes[i]), &c);
             if (marked && how != 1) how = 3;

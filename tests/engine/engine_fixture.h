@@ -1,14 +1,14 @@
 // What the engine tests share: a temporary folder that is the host's folder
 // and the COM-port folder, the plug-in's sources bound to the stand-in host,
-// a module bus on COM1, and helpers that step the engine.
+// a module bus on COM1's in-process line, on the manual clock, and helpers
+// that step the engine.
 #ifndef TESTS_ENGINE_FIXTURE_H
 #define TESTS_ENGINE_FIXTURE_H
 
 #include "host/driver.h"
 #include "host/host.h"
 #include "frame/messparam.h"
-#include "driver_clock.h"
-#include "heard.h"
+#include "line_world.h"
 #include "hostsim/hostsim.h"
 #include "modsim.h"
 #include "serial/engine.h"
@@ -25,8 +25,8 @@
 #include <stdint.h>
 #include <stdlib.h>
 #include <string.h>
-#include <unistd.h>
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -53,29 +53,34 @@ inline int MonitorHas(const std::string& what) {
     return n;
 }
 
-// The serial code's fixture, with the poll engine's state reset around
-// each test and a module bus for COM1.
-class EngineTest : public serialtest::SerialTest {
+// The poll engine against a bus of simulated modules on COM1's in-process
+// line, everything on the manual clock in the test's own thread: a request
+// is heard as its carriage return comes in, the reply is at the port as its
+// characters take their time at 9600 baud, and a step of the engine is a move
+// of the clock. The clock starts at 5 s.
+class EngineLineTest : public serialtest::SerialTest {
   protected:
     void SetUp() override {
         SerialTest::SetUp();
-        telviotest::SimulateOnDriverClock();
         MinModuleAddress = 1;
         bExperimentIsRunning = 0;
         BusyTimeOut = 1500;
         ReOpenComOnError = 0;
         WinapiDialogsReset();
+        WinapiUseManualClock(5000);
+        bus = world.Attach(1);
+        ASSERT_NE(nullptr, bus);
         sentBefore = WinapiCommLinesWritten(1);
+        bus->SetTrace([this](const modsim::LogEntry& e) {
+            heard.push_back({world.ReceivingAt(), e.line, e.reply});
+        });
         // The pause between writes is the driver's, over every port and
-        // test: one an earlier test of this program began ends on the real
-        // clock before this test may stop the clock.
-        WinapiUseRealClock();
+        // test: what an earlier test left of it passes on this clock.
         for (int i = 0; i < 1000 && ComPaceLeft() > 0; i++)
-            usleep(1000);
+            WinapiAdvanceClock(1);
+        ASSERT_EQ(0, ComPaceLeft());
     }
     void TearDown() override {
-        WinapiUseRealClock();
-        // The blocks a test made go while the driver's tables still hold them.
         hostsim::CloseWorksheet();
         ScanListFree();
         ScanEngineReset();
@@ -83,80 +88,49 @@ class EngineTest : public serialtest::SerialTest {
             ModuleTableRemoveFirst();
         for (int port = 1; port <= MAX_COM_PORTS; port++)
             CloseCom(port);
-        bus.Close();
+        world.Detach();
         WinapiDialogsReset();
+        WinapiUseRealClock();
         SerialTest::TearDown();
+    }
+    // COM1 configured (9600 baud, 8N1) and opened on its line.
+    void OpenBus() {
+        ComSettings r = Row(1);
+        ASSERT_EQ(1, PortTableMerge(&r));
+        ASSERT_EQ(1, OpenCom(1, "Test"));
+    }
+    // Moves the clock by 1 ms and steps until the engine leaves SS_BUSY, for
+    // two seconds of the clock at most.
+    int StepUntilDone() {
+        int state = ScanStep();
+        for (int i = 0; i < 2000 && state == SS_BUSY; i++) {
+            WinapiAdvanceClock(1);
+            state = ScanStep();
+        }
+        return state;
     }
     static int ModuleTableRemoveFirst() {
         ModuleTableResetCursor();
         return ModuleTableRemove(ModuleTableCurrent());
     }
-    // The bus on COM1, served by its own thread unless `pumped`; the port
-    // configured and opened.
-    void OpenBus(bool pumped = false) {
-        std::string error;
-        ASSERT_EQ(1, bus.Open(&error)) << error;
-        ASSERT_EQ(1, bus.SetLink(ComLink(1)));
-        if (!pumped) {
-            ASSERT_EQ(1, bus.Start());
-        }
-        ComSettings r = Row(1);
-        ASSERT_EQ(1, PortTableMerge(&r));
-        ASSERT_EQ(1, OpenCom(1, "Test"));
-    }
-
-    // Steps until the engine leaves SS_BUSY or the module has had two
-    // seconds to answer. On the manual clock each step moves it 1 ms, so the
-    // pause between writes, a line's guard and the quiet after a reply pass
-    // as they would.
-    int StepUntilDone() {
-        int state = ScanStep();
-        for (int i = 0; i < 2000 && state == SS_BUSY; i++) {
-            usleep(1000);
-            if (WinapiClockIsManual()) WinapiAdvanceClock(1);
-            state = ScanStep();
-        }
-        return state;
-    }
     // The line's guard after a time-out or a wrong reply, in milliseconds.
     static DWORD GuardMs() { return static_cast<DWORD>(ScanLineGuard() / FINE_PER_MS); }
-
     // One transaction of the entry, stepped to its end.
     int Transact(ScanHandle handle) {
         if (ScanBegin(handle, &block) != 1) return -1;
         return StepUntilDone();
     }
-
-    // A bounded wait until the bus has heard every line written to COM1:
-    // before a count of lines, a check that none was sent, or a change of
-    // its faults.
-    void WaitHeard() {
-        EXPECT_EQ(1, telviotest::WaitUntilHeard(bus, 1, sentBefore))
-            << "the simulator heard " << bus.Heard() << " of the "
-            << WinapiCommLinesWritten(1) - sentBefore << " lines written";
-    }
-    // A bounded wait until the port holds `bytes` bytes that no reply took
-    // (the bytes a module wrote reach the port a moment later).
-    static int WaitPending(int port, size_t bytes) {
-        for (int i = 0; i < 3000; i++) {
-            if (ComPendingBytes(port) >= static_cast<int>(bytes)) return 1;
-            usleep(1000);
+    // Runs `turn` until `done`, the clock moving 1 ms after each turn, so a
+    // reply time-out, the pause between writes and the quiet after a reply
+    // pass as they would; `turns` at most. 1 when done.
+    static int TurnUntil(const std::function<void()>& turn, const std::function<bool()>& done,
+                         int turns = 2000) {
+        for (int i = 0; i < turns; i++) {
+            if (done()) return 1;
+            turn();
+            WinapiAdvanceClock(1);
         }
-        return 0;
-    }
-    // Serves the module from this thread for `ms` at most, then waits,
-    // bounded, until what it wrote meanwhile has reached the port: the
-    // pseudo-terminal hands bytes on a moment later, and on the manual clock
-    // that moment must not let a reply and a line written after it reach the
-    // engine's next look together.
-    void PumpDelivered(int ms) {
-        const int before = ComPendingBytes(1);
-        const size_t written = bus.BytesWritten();
-        bus.Pump(ms);
-        const int wrote = static_cast<int>(bus.BytesWritten() - written);
-        if (wrote > 0) {
-            EXPECT_EQ(1, WaitPending(1, static_cast<size_t>(before + wrote)));
-        }
+        return done() ? 1 : 0;
     }
     // The bytes the modules sent in reply since the log was cleared.
     static size_t ReplyBytes(const modsim::Bus& on) {
@@ -165,19 +139,37 @@ class EngineTest : public serialtest::SerialTest {
             n += e.reply.size();
         return n;
     }
-
+    // Moves the clock until the modules on COM1 have heard every line
+    // written to it (a line is heard as its carriage return comes in), 100 ms
+    // at most; 1 when they have.
+    int HearAll() {
+        for (int i = 0; i < 100 && bus->Heard() < WinapiCommLinesWritten(1) - sentBefore; i++)
+            WinapiAdvanceClock(1);
+        return bus->Heard() == WinapiCommLinesWritten(1) - sentBefore ? 1 : 0;
+    }
     // Lines the module received since the log was last cleared.
-    std::vector<std::string> Wire() {
+    std::vector<std::string> Wire() const {
         std::vector<std::string> lines;
-        for (const modsim::LogEntry& e : bus.Log())
+        for (const modsim::LogEntry& e : bus->Log())
             lines.push_back(e.line);
         return lines;
     }
 
-    modsim::Bus bus;
+    struct Heard {
+        unsigned long long us; // the clock when the module heard the line
+        std::string line, reply;
+    };
+
+    telviotest::LineWorld world;
+    modsim::Bus* bus = nullptr;
+    std::vector<Heard> heard; // every line the modules heard, in order
     ModuleRecord block = {};
     unsigned long sentBefore = 0; // lines written to COM1 before the test
 };
+
+// The tests of the engine's tables and settings, which ask no module, take
+// the same fixture.
+using EngineTest = EngineLineTest;
 
 inline void NameBlock(ModuleRecord* block, const char* name) {
     snprintf(block->szName, sizeof block->szName, "%s", name);

@@ -1,5 +1,5 @@
-// The transaction engine against simulated modules on a pseudo-terminal, on
-// the manual clock: a good reply, repeats after a time-out and a wrong reply,
+// The transaction engine against simulated modules on COM1's in-process
+// line, on the manual clock: a good reply, repeats after a time-out and a wrong reply,
 // reopening the port, the error texts, the error policy, a late reply, a
 // failed write, and the round robin over several blocks.
 #include "engine_fixture.h"
@@ -16,20 +16,19 @@ const char kNoReply[] = "Blk: Module on COM1 , address 1 doesn't reply.";
 const char kChecksum[] = "Blk: Check sum error. Module on COM1 , address 1.";
 const char kProblem[] = "Blk: Communication problem. Module on COM1, address 1.";
 
-class Engine : public EngineTest {
+class Engine : public enginetest::EngineLineTest {
   protected:
     void SetUp() override {
-        EngineTest::SetUp();
+        EngineLineTest::SetUp();
         NameBlock(&block, "Blk");
         MonitorStart();
-        WinapiUseManualClock(5000);
     }
     // A 6017 at address 1 with the given checksum mode, channel c at c + 1.
-    void AnalogModule(int checksum, bool pumped = false) {
-        OpenBus(pumped);
-        ASSERT_EQ(1, bus.AddModule(1, "6017", checksum));
+    void AnalogModule(int checksum) {
+        OpenBus();
+        ASSERT_EQ(1, bus->AddModule(1, "6017", checksum));
         for (int c = 0; c < 8; c++)
-            bus.SetChannel(1, c, c + 1.0);
+            bus->SetChannel(1, c, c + 1.0);
         ASSERT_EQ(1, ScanListCreate());
         h0 = ScanAddAiRead(1, 1, 0, &cell0, checksum);
         h1 = ScanAddAiRead(1, 1, 1, &cell1, checksum);
@@ -48,31 +47,18 @@ class Engine : public EngineTest {
     // Two 6017 modules on COM1, at addresses 1 and 2, and a new scan list.
     void TwoModules() {
         OpenBus();
-        ASSERT_EQ(1, bus.AddModule(1, "6017", 0));
-        ASSERT_EQ(1, bus.AddModule(2, "6017", 0));
+        ASSERT_EQ(1, bus->AddModule(1, "6017", 0));
+        ASSERT_EQ(1, bus->AddModule(2, "6017", 0));
         ASSERT_EQ(1, ScanListCreate());
     }
-    // Waits until the module has received `lines` lines.
-    void WaitLines(size_t lines) { ASSERT_EQ(1, bus.WaitForLog(lines, 2000)); }
-    // On the manual clock with the bus pumped from this thread: serves the
-    // module for a millisecond, moves the clock on by one and steps.
-    int PumpedStep() {
-        PumpDelivered(1);
+    // Moves the clock on by a millisecond and steps.
+    int Step() {
         WinapiAdvanceClock(1);
         return ScanStep();
     }
-    // Steps so until the engine leaves SS_BUSY (two seconds at most).
-    int PumpedUntilDone() {
-        int state = ScanStep();
-        for (int i = 0; i < 2000 && state == SS_BUSY; i++)
-            state = PumpedStep();
-        return state;
-    }
-    // One transaction of the entry, stepped so to its end.
-    int PumpedTransact(ScanHandle h) {
-        if (ScanBegin(h, &block) != 1) return -1;
-        return PumpedUntilDone();
-    }
+    // When the module heard line `i` (from 0) since the test began, in
+    // microseconds of the clock.
+    unsigned long long HeardAt(size_t i) const { return i < heard.size() ? heard[i].us : 0; }
     // The verdict of the block's one reply numbered `serial`: 1 handed over,
     // 0 open, -1 withdrawn.
     int Verdict(int serial) { return ScanRepliesVerdict(&block, serial - 1, serial); }
@@ -90,8 +76,8 @@ TEST_F(Engine, AGoodReplyIsStoredAndStaysReadyUntilReset) {
     EXPECT_EQ(0, ScanBegin(h0, &block)); // the standing transaction is not replaced
     ScanReset();
     EXPECT_EQ(SS_IDLE, ScanStep());
-    ASSERT_EQ(1u, bus.LogCount());
-    EXPECT_EQ("#011" + modsim::ChecksumDigits("#011"), bus.Log()[0].line);
+    ASSERT_EQ(1u, bus->LogCount());
+    EXPECT_EQ("#011" + modsim::ChecksumDigits("#011"), bus->Log()[0].line);
     EXPECT_EQ(0, MonitorHas("Repeat"));
 }
 
@@ -101,7 +87,7 @@ TEST_F(Engine, BeginRefusesABadHandleAndAStandingTransaction) {
     EXPECT_EQ(-1, ScanBegin(2, &block));
     ASSERT_EQ(2u, hostsim::InternalErrors().size());
     EXPECT_EQ(0u, hostsim::InternalErrors()[0].find("scan handle"));
-    ASSERT_EQ(1, bus.InjectFault(1, Fault(FaultKind::Silence)));
+    ASSERT_EQ(1, bus->InjectFault(1, Fault(FaultKind::Silence)));
     ASSERT_EQ(1, ScanBegin(h0, &block));
     EXPECT_EQ(SS_BUSY, ScanStep());
     EXPECT_EQ(0, ScanBegin(h1, &block));
@@ -110,25 +96,29 @@ TEST_F(Engine, BeginRefusesABadHandleAndAStandingTransaction) {
 
 TEST_F(Engine, OneTimeOutIsRepeatedAndThenAnswered) {
     AnalogModule(0);
-    ASSERT_EQ(1, bus.InjectFault(1, Fault(FaultKind::Silence)));
+    ASSERT_EQ(1, bus->InjectFault(1, Fault(FaultKind::Silence)));
     ASSERT_EQ(1, ScanBegin(h0, &block));
     EXPECT_EQ(SS_BUSY, ScanStep());
-    WaitLines(1);
     WinapiAdvanceClock(static_cast<DWORD>(BusyTimeOut)); // not yet: strictly more
     EXPECT_EQ(SS_BUSY, ScanStep());
     EXPECT_EQ(0, MonitorHas("Repeat"));
+    EXPECT_EQ(1u, bus->LogCount());
     WinapiAdvanceClock(1);
     int state = ScanStep();
     EXPECT_EQ(1, MonitorHas("Repeat"));
     if (state == SS_BUSY) state = StepUntilDone();
     EXPECT_EQ(SS_READY, state);
     EXPECT_FLOAT_EQ(1.0f, cell0);
-    EXPECT_EQ(2u, bus.LogCount());
+    EXPECT_EQ(2u, bus->LogCount());
+    // The repeat went out one time-out and the line's guard after the
+    // request.
+    EXPECT_EQ((static_cast<unsigned long long>(BusyTimeOut) + 1 + GuardMs()) * 1000,
+              HeardAt(1) - HeardAt(0));
 }
 
 TEST_F(Engine, TwoTimeOutsWithoutReopenGiveTheNoReplyText) {
     AnalogModule(0);
-    ASSERT_EQ(1, bus.InjectFault(1, Fault(FaultKind::Silence, modsim::kAlways)));
+    ASSERT_EQ(1, bus->InjectFault(1, Fault(FaultKind::Silence, modsim::kAlways)));
     ASSERT_EQ(1, ScanBegin(h0, &block));
     EXPECT_EQ(SS_BUSY, ScanStep());
     EXPECT_EQ(SS_BUSY, StepAfterTimeOut());
@@ -143,24 +133,22 @@ TEST_F(Engine, TwoTimeOutsWithoutReopenGiveTheNoReplyText) {
 TEST_F(Engine, ASecondTimeOutReopensThePortAndTriesAThirdTime) {
     ReOpenComOnError = 1;
     AnalogModule(0);
-    ASSERT_EQ(1, bus.InjectFault(1, Fault(FaultKind::Silence, 2)));
+    ASSERT_EQ(1, bus->InjectFault(1, Fault(FaultKind::Silence, 2)));
     ASSERT_EQ(1, ScanBegin(h1, &block));
     EXPECT_EQ(SS_BUSY, ScanStep());
-    WaitLines(1);
     EXPECT_EQ(SS_BUSY, StepAfterTimeOut());
-    WaitLines(2);
     int state = StepAfterTimeOut();
     EXPECT_EQ(1, MonitorHas("Reopen COM"));
     if (state == SS_BUSY) state = StepUntilDone();
     EXPECT_EQ(SS_READY, state);
     EXPECT_FLOAT_EQ(2.0f, cell1);
-    EXPECT_EQ(3u, bus.LogCount());
+    EXPECT_EQ(3u, bus->LogCount());
 }
 
 TEST_F(Engine, ASilentModuleAfterTheReopenGivesTheNoReplyText) {
     ReOpenComOnError = 1;
     AnalogModule(0);
-    ASSERT_EQ(1, bus.InjectFault(1, Fault(FaultKind::Silence, modsim::kAlways)));
+    ASSERT_EQ(1, bus->InjectFault(1, Fault(FaultKind::Silence, modsim::kAlways)));
     ASSERT_EQ(1, ScanBegin(h0, &block));
     EXPECT_EQ(SS_BUSY, ScanStep());
     EXPECT_EQ(SS_BUSY, StepAfterTimeOut());
@@ -176,12 +164,13 @@ TEST_F(Engine, ASilentModuleAfterTheReopenGivesTheNoReplyText) {
 TEST_F(Engine, AFailedReopenFailsTheTransactionAndTheNextRequestReopens) {
     ReOpenComOnError = 1;
     AnalogModule(0);
-    ASSERT_EQ(1, bus.InjectFault(1, Fault(FaultKind::Silence, 2)));
+    ASSERT_EQ(1, bus->InjectFault(1, Fault(FaultKind::Silence, 2)));
     ASSERT_EQ(1, ScanBegin(h0, &block));
     EXPECT_EQ(SS_BUSY, ScanStep());
     EXPECT_EQ(SS_BUSY, StepAfterTimeOut());
-    WaitLines(2); // both silences used up before the line goes
-    ASSERT_EQ(1, bus.Unplug());
+    WinapiAdvanceClock(6); // the repeat heard: both silences used up before the line goes
+    ASSERT_EQ(2u, bus->LogCount());
+    ASSERT_EQ(1, WinapiLineSetPresent(1, 0));
     EXPECT_EQ(SS_ERROR, StepAfterTimeOut());
     EXPECT_STREQ(kNoReply, ScanErrorText());
     EXPECT_EQ(1, MonitorHas("Reopen COM"));
@@ -192,7 +181,7 @@ TEST_F(Engine, AFailedReopenFailsTheTransactionAndTheNextRequestReopens) {
 
     // Back: the closed port refuses the write, which is shown once, then
     // the write's time-out path reopens the port and the reading comes.
-    ASSERT_EQ(1, bus.Replug());
+    ASSERT_EQ(1, WinapiLineSetPresent(1, 1));
     EXPECT_EQ(SS_READY, Transact(h1));
 
     EXPECT_FLOAT_EQ(2.0f, cell1);
@@ -206,30 +195,30 @@ TEST_F(Engine, AWrongFirstCharacterIsRepeatedOnceThenAnError) {
     AnalogModule(0);
     Fault wrong(FaultKind::WrongFirstChar, 1);
     wrong.firstChar = '?';
-    ASSERT_EQ(1, bus.InjectFault(1, wrong));
+    ASSERT_EQ(1, bus->InjectFault(1, wrong));
     EXPECT_EQ(SS_READY, Transact(h0));
     EXPECT_EQ(1, MonitorHas("Repeat"));
-    EXPECT_EQ(2u, bus.LogCount());
+    EXPECT_EQ(2u, bus->LogCount());
     ScanReset();
 
     wrong.times = 2;
-    ASSERT_EQ(1, bus.InjectFault(1, wrong));
+    ASSERT_EQ(1, bus->InjectFault(1, wrong));
     EXPECT_EQ(SS_ERROR, Transact(h1));
     EXPECT_STREQ(kProblem, ScanErrorText());
     EXPECT_EQ(h1, ScanCurrentEntry());
-    EXPECT_EQ(4u, bus.LogCount());
+    EXPECT_EQ(4u, bus->LogCount());
 }
 
 TEST_F(Engine, AReplyShorterThanItsParserReadsIsAWrongReply) {
     OpenBus();
-    ASSERT_EQ(1, bus.AddModule(1, "6050", 0));
-    ASSERT_EQ(1, bus.SetDigitalInputs(1, 0xC3));
+    ASSERT_EQ(1, bus->AddModule(1, "6050", 0));
+    ASSERT_EQ(1, bus->SetDigitalInputs(1, 0xC3));
     ASSERT_EQ(1, ScanListCreate());
     BYTE image = 0;
     ScanHandle h = ScanAddDiRead(1, 1, &image, 0);
     Fault cut(FaultKind::CutShort, 1);
     cut.length = 4; // "!00C" of "!00C300"
-    ASSERT_EQ(1, bus.InjectFault(1, cut));
+    ASSERT_EQ(1, bus->InjectFault(1, cut));
     EXPECT_EQ(SS_READY, Transact(h));
     EXPECT_EQ(0xC3, image);
     EXPECT_EQ(1, MonitorHas("Repeat"));
@@ -245,16 +234,16 @@ TEST_F(Engine, AReplyWithANulIsAWrongReply) {
         SCOPED_TRACE(at);
         Fault nul(FaultKind::Inserted, 1);
         nul.length = at;
-        ASSERT_EQ(1, bus.InjectFault(1, nul));
+        ASSERT_EQ(1, bus->InjectFault(1, nul));
         cell0 = 0.0f;
-        size_t lines = bus.LogCount();
+        size_t lines = bus->LogCount();
         EXPECT_EQ(SS_READY, Transact(h0));
         EXPECT_FLOAT_EQ(1.0f, cell0);
-        EXPECT_EQ(lines + 2, bus.LogCount()) << "asked once more";
+        EXPECT_EQ(lines + 2, bus->LogCount()) << "asked once more";
         ScanReset();
 
         nul.times = 2;
-        ASSERT_EQ(1, bus.InjectFault(1, nul));
+        ASSERT_EQ(1, bus->InjectFault(1, nul));
         cell1 = 0.0f;
         EXPECT_EQ(SS_ERROR, Transact(h1));
         EXPECT_STREQ(kProblem, ScanErrorText());
@@ -265,18 +254,22 @@ TEST_F(Engine, AReplyWithANulIsAWrongReply) {
 
 TEST_F(Engine, AChecksumErrorFailsAtOnce) {
     AnalogModule(1);
-    ASSERT_EQ(1, bus.InjectFault(1, Fault(FaultKind::BadChecksum)));
+    ASSERT_EQ(1, bus->InjectFault(1, Fault(FaultKind::BadChecksum)));
     EXPECT_EQ(SS_ERROR, Transact(h0));
     EXPECT_STREQ(kChecksum, ScanErrorText());
     EXPECT_EQ(0, MonitorHas("Repeat"));
-    EXPECT_EQ(1u, bus.LogCount());
+    EXPECT_EQ(1u, bus->LogCount());
     EXPECT_FLOAT_EQ(0.0f, cell0);
 }
 
 TEST_F(Engine, ALateReplyIsNeverTakenForTheNextRequestsReply) {
-    // The module is served from this thread: it answers only when told, so
-    // its replies to channel 0 come after the transaction has timed out.
-    AnalogModule(0, true);
+    // The module answers channel 0 only after the transaction has timed
+    // out, the request and its repeat alike.
+    AnalogModule(0);
+    Fault late(FaultKind::Late, 2);
+    late.delayMs = 4000;
+    late.match = "#010";
+    ASSERT_EQ(1, bus->InjectFault(1, late));
     ASSERT_EQ(1, ScanBegin(h0, &block));
     EXPECT_EQ(SS_BUSY, ScanStep());
     EXPECT_EQ(SS_BUSY, StepAfterTimeOut());
@@ -288,15 +281,12 @@ TEST_F(Engine, ALateReplyIsNeverTakenForTheNextRequestsReply) {
     goOn.Error_Stop = 0;
     ScanErrorAction(&goOn, &waiting, &resume);
     // Now both replies to channel 0 arrive, late, each in its time on the
-    // line.
-    for (int i = 0; i < 20 && bus.LogCount() < 2; i++)
-        bus.Pump(50);
-    ASSERT_EQ(2u, bus.LogCount());
-    for (int i = 0; i < 1000 && bus.RepliesOnTheWay() > 0; i++) {
+    // line; the clock stops as the last is whole at the port.
+    ASSERT_EQ(2u, bus->LogCount());
+    const int replied = static_cast<int>(ReplyBytes(*bus));
+    for (int i = 0; i < 5000 && ComPendingBytes(1) < replied; i++)
         WinapiAdvanceClock(1);
-        bus.Pump(1);
-    }
-    ASSERT_EQ(1, WaitPending(1, ReplyBytes(bus)));
+    ASSERT_EQ(replied, ComPendingBytes(1));
 
     // They came while no request waited: dropped, counted, and the line
     // must then be quiet for its guard before channel 1 is asked.
@@ -304,15 +294,14 @@ TEST_F(Engine, ALateReplyIsNeverTakenForTheNextRequestsReply) {
     EXPECT_EQ(SS_BUSY, ScanStep());
     EXPECT_EQ(1, ScanDroppedLines());
     EXPECT_EQ(1, MonitorHas("Late reply dropped"));
-    bus.Pump(10);
-    EXPECT_EQ(2u, bus.LogCount()) << "nothing written into the guard";
-    WinapiAdvanceClock(GuardMs());
-    int state = ScanStep();
-    for (int i = 0; i < 40 && state == SS_BUSY; i++) {
-        bus.Pump(10);
-        WinapiAdvanceClock(1);
-        state = ScanStep();
-    }
+    const unsigned long written = WinapiCommLinesWritten(1);
+    const unsigned long long dropped = WinapiClockMicroseconds();
+    int state = SS_BUSY;
+    for (int i = 0; i < 1000 && state == SS_BUSY && WinapiCommLinesWritten(1) == written; i++)
+        state = Step();
+    EXPECT_EQ(GuardMs() * 1000ull, WinapiClockMicroseconds() - dropped)
+        << "the request went out as the guard ended, nothing into it";
+    state = StepUntilDone();
     EXPECT_EQ(SS_READY, state);
     EXPECT_FLOAT_EQ(2.0f, cell1);
     EXPECT_FLOAT_EQ(0.0f, cell0);
@@ -325,33 +314,23 @@ TEST_F(Engine, ALateReplyIsNeverTakenForTheNextRequestsReply) {
 // repeated once, and twice is a failure with no value kept. The module is
 // served from this thread, so its lines come as the engine steps.
 TEST_F(Engine, TwoAnswersToOneRequestAreNoReplyOnceTheLineHasShownOne) {
-    AnalogModule(0, true);
+    AnalogModule(0);
     Fault twice(FaultKind::Double, 3);
     twice.delayMs = 3;
-    ASSERT_EQ(1, bus.InjectFault(1, twice));
-    auto transact = [&](ScanHandle h) {
-        if (ScanBegin(h, &block) != 1) return -1;
-        int state = ScanStep();
-        for (int i = 0; i < 2000 && state == SS_BUSY; i++) {
-            PumpDelivered(1);
-            WinapiAdvanceClock(1);
-            state = ScanStep();
-        }
-        return state;
-    };
-    EXPECT_EQ(SS_READY, transact(h0));
+    ASSERT_EQ(1, bus->InjectFault(1, twice));
+    EXPECT_EQ(SS_READY, Transact(h0));
     EXPECT_FLOAT_EQ(1.0f, cell0);
     ScanReset();
     int dropped = ScanDroppedLines();
     cell0 = 0.0f;
-    EXPECT_EQ(SS_ERROR, transact(h0));
+    EXPECT_EQ(SS_ERROR, Transact(h0));
     EXPECT_STREQ(kProblem, ScanErrorText());
     EXPECT_FLOAT_EQ(0.0f, cell0);
     EXPECT_EQ(1, MonitorHas("Repeat"));
     EXPECT_GT(ScanDroppedLines(), dropped) << "the first copy dropped";
     ScanReset();
     // Once it answers once again, its reading is taken.
-    EXPECT_EQ(SS_READY, transact(h1));
+    EXPECT_EQ(SS_READY, Transact(h1));
     EXPECT_FLOAT_EQ(2.0f, cell1);
 }
 
@@ -364,11 +343,11 @@ TEST_F(Engine, TwoAnswersToOneRequestAreNoReplyOnceTheLineHasShownOne) {
 // over once the line has shown the next request's reply, while that
 // request goes out as soon as the reply is taken.
 TEST_F(Engine, ACopyAheadOfTheAnswerIsWithdrawnBeforeItIsHandedOver) {
-    AnalogModule(0, true);
-    ASSERT_EQ(SS_READY, PumpedTransact(h0));
+    AnalogModule(0);
+    ASSERT_EQ(SS_READY, Transact(h0));
     EXPECT_EQ(1, Verdict(ScanLatestReply())) << "a reply the port did not give lately";
     ScanReset();
-    ASSERT_EQ(SS_READY, PumpedTransact(h0));
+    ASSERT_EQ(SS_READY, Transact(h0));
     const int again = ScanLatestReply();
     EXPECT_EQ(0, Verdict(again)) << "the same text again: handed over once the line has shown";
     ScanReset();
@@ -377,34 +356,34 @@ TEST_F(Engine, ACopyAheadOfTheAnswerIsWithdrawnBeforeItIsHandedOver) {
     EXPECT_EQ(SS_BUSY, ScanStep());
     EXPECT_EQ(written + 1, WinapiCommLinesWritten(1)) << "the next request goes out at once";
     for (int i = 0; i < 20 && Verdict(again) == 0; i++)
-        PumpedStep();
+        Step();
     EXPECT_EQ(1, Verdict(again));
     for (int i = 0; i < 2000 && ScanState() == SS_BUSY; i++)
-        PumpedStep();
+        Step();
     ASSERT_EQ(SS_READY, ScanState());
     EXPECT_FLOAT_EQ(2.0f, cell1);
     ScanReset();
     for (int i = 0; i < 50; i++)
-        PumpedStep();
+        Step();
 
     // Each reply doubled, the copy 16 ms after the reply began: 5 + 9
     // characters (14.6 ms) after its request was heard the next request is
     // heard, so the copy begins within two milliseconds after it.
     Fault twice(FaultKind::Double, modsim::kAlways);
     twice.delayMs = 16;
-    ASSERT_EQ(1, bus.InjectFault(1, twice));
+    ASSERT_EQ(1, bus->InjectFault(1, twice));
     cell0 = cell1 = 0.0f;
-    ASSERT_EQ(SS_READY, PumpedTransact(h0));
+    ASSERT_EQ(SS_READY, Transact(h0));
     EXPECT_FLOAT_EQ(1.0f, cell0);
     const int first = ScanLatestReply();
     ScanReset();
-    ASSERT_EQ(SS_READY, PumpedTransact(h1));
+    ASSERT_EQ(SS_READY, Transact(h1));
     const int copy = ScanLatestReply();
     EXPECT_FLOAT_EQ(1.0f, cell1) << "the copy was whole first";
     EXPECT_EQ(1, Verdict(first)) << "#010's own reply";
     ScanReset();
     for (int i = 0; i < 20 && Verdict(copy) == 0; i++)
-        PumpedStep();
+        Step();
     EXPECT_EQ(-1, Verdict(copy)) << "the copy is never handed over";
     EXPECT_EQ(1, Verdict(first));
     ModuleRecord other = {};
@@ -423,18 +402,18 @@ TEST_F(Engine, ACopyAheadOfTheAnswerIsWithdrawnBeforeItIsHandedOver) {
 // line's silence for the guard after a time-out.
 TEST_F(Engine, AReplyTakenWhileThePortOwesALineWaitsForWhatFollowsIt) {
     BusyTimeOut = 400;
-    AnalogModule(0, true);
-    ASSERT_EQ(1, bus.AddModule(2, "6017", 0));
+    AnalogModule(0);
+    ASSERT_EQ(1, bus->AddModule(2, "6017", 0));
     float cell2 = 0.0f;
     const ScanHandle h2 = ScanAddAiRead(1, 2, 0, &cell2, 0);
-    ASSERT_EQ(SS_READY, PumpedTransact(h0));
+    ASSERT_EQ(SS_READY, Transact(h0));
     ASSERT_FLOAT_EQ(1.0f, cell0);
-    const std::string answer = bus.Log().back().reply; // channel 0's reading of 1
+    const std::string answer = bus->Log().back().reply; // channel 0's reading of 1
     ScanReset();
 
     Fault quiet(FaultKind::Silence, modsim::kAlways);
-    ASSERT_EQ(1, bus.InjectFault(2, quiet));
-    ASSERT_EQ(SS_ERROR, PumpedTransact(h2));
+    ASSERT_EQ(1, bus->InjectFault(2, quiet));
+    ASSERT_EQ(SS_ERROR, Transact(h2));
     EXPECT_STREQ("Blk: Module on COM1 , address 2 doesn't reply.", ScanErrorText());
     ScanReset();
 
@@ -448,32 +427,32 @@ TEST_F(Engine, AReplyTakenWhileThePortOwesALineWaitsForWhatFollowsIt) {
     stray.bytes = other;
     stray.delayMs = 17;
     stray.replyDelayMs = 40;
-    ASSERT_EQ(1, bus.InjectFault(1, stray));
+    ASSERT_EQ(1, bus->InjectFault(1, stray));
     cell0 = cell1 = 0.0f;
-    ASSERT_EQ(SS_READY, PumpedTransact(h0));
+    ASSERT_EQ(SS_READY, Transact(h0));
     const int taken = ScanLatestReply();
     EXPECT_FLOAT_EQ(9.0f, cell0) << "the line ahead was whole alone long enough to be taken";
     EXPECT_EQ(0, Verdict(taken)) << "held while the port owes a line";
     ScanReset();
-    ASSERT_EQ(SS_READY, PumpedTransact(h1));
+    ASSERT_EQ(SS_READY, Transact(h1));
     EXPECT_FLOAT_EQ(2.0f, cell1);
     EXPECT_EQ(-1, Verdict(taken)) << "the module's own answer came behind it";
     ScanReset();
 
     // Nothing behind the reply: the next reply, taken alone, hands it over;
     // the last one is handed over by the line's silence.
-    ASSERT_EQ(SS_READY, PumpedTransact(h0));
+    ASSERT_EQ(SS_READY, Transact(h0));
     const int clean = ScanLatestReply();
     EXPECT_FLOAT_EQ(1.0f, cell0);
     EXPECT_EQ(0, Verdict(clean));
     ScanReset();
-    ASSERT_EQ(SS_READY, PumpedTransact(h1));
+    ASSERT_EQ(SS_READY, Transact(h1));
     const int last = ScanLatestReply();
     EXPECT_EQ(1, Verdict(clean));
     EXPECT_EQ(0, Verdict(last));
     ScanReset();
     for (int i = 0; i < 500 && Verdict(last) == 0; i++)
-        PumpedStep();
+        Step();
     EXPECT_EQ(1, Verdict(last));
 }
 
@@ -486,31 +465,31 @@ TEST_F(Engine, AReplyTakenWhileThePortOwesALineWaitsForWhatFollowsIt) {
 // soon, goes the same way.
 TEST_F(Engine, ACopySoonerThanASlowModuleAnswersIsNoAnswerOfIt) {
     BusyTimeOut = 400;
-    OpenBus(true);
-    ASSERT_EQ(1, bus.AddModule(1, "6017", 0));
-    ASSERT_EQ(1, bus.AddModule(2, "6017", 0));
-    bus.EditModule(2, [](modsim::Module& m) { m.turnaroundUs = 30000; });
-    ASSERT_EQ(1, bus.SetChannel(1, 0, 1.0));
-    ASSERT_EQ(1, bus.SetChannel(2, 0, 2.0));
+    OpenBus();
+    ASSERT_EQ(1, bus->AddModule(1, "6017", 0));
+    ASSERT_EQ(1, bus->AddModule(2, "6017", 0));
+    bus->EditModule(2, [](modsim::Module& m) { m.turnaroundUs = 30000; });
+    ASSERT_EQ(1, bus->SetChannel(1, 0, 1.0));
+    ASSERT_EQ(1, bus->SetChannel(2, 0, 2.0));
     ASSERT_EQ(1, ScanListCreate());
     float one = 0.0f, two = 0.0f;
     const ScanHandle h1 = ScanAddAiRead(1, 1, 0, &one, 0);
     const ScanHandle h2 = ScanAddAiRead(1, 2, 0, &two, 0);
     for (int i = 0; i < 3; i++) {
-        ASSERT_EQ(SS_READY, PumpedTransact(h2)) << "module 2's answers, " << i;
+        ASSERT_EQ(SS_READY, Transact(h2)) << "module 2's answers, " << i;
         ScanReset();
     }
     Fault copy(FaultKind::Double);
     copy.delayMs = 20;
-    ASSERT_EQ(1, bus.InjectFault(1, copy));
+    ASSERT_EQ(1, bus->InjectFault(1, copy));
     Fault silent(FaultKind::Silence);
-    ASSERT_EQ(1, bus.InjectFault(2, silent));
-    ASSERT_EQ(SS_READY, PumpedTransact(h1));
+    ASSERT_EQ(1, bus->InjectFault(2, silent));
+    ASSERT_EQ(SS_READY, Transact(h1));
     EXPECT_FLOAT_EQ(1.0f, one);
     ScanReset();
     const int dropped = ScanDroppedLines();
     two = 0.0f;
-    ASSERT_EQ(SS_READY, PumpedTransact(h2));
+    ASSERT_EQ(SS_READY, Transact(h2));
     EXPECT_FLOAT_EQ(2.0f, two) << "module 1's reading taken for module 2's";
     EXPECT_EQ(dropped + 1, ScanDroppedLines());
     EXPECT_EQ(1, MonitorHas("Repeat"));
@@ -523,24 +502,24 @@ TEST_F(Engine, ACopySoonerThanASlowModuleAnswersIsNoAnswerOfIt) {
 // first ask's line: that is the answer, never taken for the owed line.
 TEST_F(Engine, ASlowModulesOwnCopyAheadOfASilenceLeavesItsAnswersItsOwn) {
     BusyTimeOut = 400;
-    OpenBus(true);
-    ASSERT_EQ(1, bus.AddModule(2, "6017", 0));
-    bus.EditModule(2, [](modsim::Module& m) { m.turnaroundUs = 30000; });
-    ASSERT_EQ(1, bus.SetChannel(2, 0, 2.0));
+    OpenBus();
+    ASSERT_EQ(1, bus->AddModule(2, "6017", 0));
+    bus->EditModule(2, [](modsim::Module& m) { m.turnaroundUs = 30000; });
+    ASSERT_EQ(1, bus->SetChannel(2, 0, 2.0));
     ASSERT_EQ(1, ScanListCreate());
     float two = 0.0f;
     const ScanHandle h2 = ScanAddAiRead(1, 2, 0, &two, 0);
     for (int i = 0; i < 3; i++) {
-        ASSERT_EQ(SS_READY, PumpedTransact(h2)) << "module 2's answers, " << i;
+        ASSERT_EQ(SS_READY, Transact(h2)) << "module 2's answers, " << i;
         ScanReset();
     }
     Fault copy(FaultKind::Stray, 1); // the reading as it was, then the answer much later
     copy.delayMs = 16;
     copy.replyDelayMs = 5000;
-    ASSERT_EQ(1, bus.InjectFault(2, copy));
+    ASSERT_EQ(1, bus->InjectFault(2, copy));
     const int dropped = ScanDroppedLines();
     two = 0.0f;
-    ASSERT_EQ(SS_READY, PumpedTransact(h2));
+    ASSERT_EQ(SS_READY, Transact(h2));
     EXPECT_FLOAT_EQ(2.0f, two);
     EXPECT_EQ(dropped + 1, ScanDroppedLines());
     EXPECT_EQ(1, MonitorHas("Repeat"));
@@ -554,22 +533,22 @@ TEST_F(Engine, ASlowModulesOwnCopyAheadOfASilenceLeavesItsAnswersItsOwn) {
 // gets its own reading.
 TEST_F(Engine, ACopyThatCameTooSoonIsNotTakenAtTheTimeOut) {
     BusyTimeOut = 400;
-    AnalogModule(0, true);
-    ASSERT_EQ(SS_READY, PumpedTransact(h1));
+    AnalogModule(0);
+    ASSERT_EQ(SS_READY, Transact(h1));
     ScanReset();
     Fault copy(FaultKind::Double);
     copy.delayMs = 13;
     copy.match = "#010";
-    ASSERT_EQ(1, bus.InjectFault(1, copy));
+    ASSERT_EQ(1, bus->InjectFault(1, copy));
     Fault late(FaultKind::Late);
     late.delayMs = 450;
     late.match = "#011";
-    ASSERT_EQ(1, bus.InjectFault(1, late));
-    ASSERT_EQ(SS_READY, PumpedTransact(h0));
+    ASSERT_EQ(1, bus->InjectFault(1, late));
+    ASSERT_EQ(SS_READY, Transact(h0));
     EXPECT_FLOAT_EQ(1.0f, cell0);
     ScanReset();
     cell1 = 0.0f;
-    EXPECT_EQ(SS_READY, PumpedTransact(h1));
+    EXPECT_EQ(SS_READY, Transact(h1));
     EXPECT_FLOAT_EQ(2.0f, cell1) << "channel 0's reading taken for channel 1's";
     EXPECT_EQ(1, MonitorHas("Repeat"));
 }
@@ -586,7 +565,7 @@ TEST_F(Engine, AFailedWriteIsATimeOutShownOncePerPort) {
         ScanReset();
     }
     EXPECT_EQ(2, MonitorHas("Repeat"));
-    EXPECT_EQ(0u, bus.LogCount());
+    EXPECT_EQ(0u, bus->LogCount());
     ASSERT_EQ(1u, hostsim::Warnings().size());
     EXPECT_EQ("!", hostsim::Warnings()[0].caption);
     EXPECT_EQ("WriteCom (RequestCommand)", hostsim::Warnings()[0].text);
@@ -605,7 +584,7 @@ TEST_F(Engine, AFailedWriteIsATimeOutShownOncePerPort) {
 TEST_F(Engine, AWriteThePortRefusedIsNotListedAsSent) {
     AnalogModule(0);
     MonitorStart();
-    ASSERT_EQ(1, bus.Unplug());
+    ASSERT_EQ(1, WinapiLineSetPresent(1, 0));
     ASSERT_EQ(1, ScanBegin(h0, &block));
     EXPECT_EQ(SS_ERROR, StepUntilDone());
     ScanReset();
@@ -613,19 +592,15 @@ TEST_F(Engine, AWriteThePortRefusedIsNotListedAsSent) {
         EXPECT_EQ(std::string::npos, line.find("+ #")) << line;
     EXPECT_GE(enginetest::MonitorHas("Repeat"), 1);
     MonitorStop();
-    ASSERT_EQ(1, bus.Replug());
+    ASSERT_EQ(1, WinapiLineSetPresent(1, 1));
 }
 
 TEST_F(Engine, ALineCutShortOnOnePortIsNotJoinedToAReplyOnAnother) {
-    WinapiUseRealClock();
     AnalogModule(0);
-    modsim::Bus other;
-    std::string error;
-    ASSERT_EQ(1, other.Open(&error)) << error;
-    ASSERT_EQ(1, other.SetLink(ComLink(2)));
-    ASSERT_EQ(1, other.AddModule(1, "6050", 0));
-    ASSERT_EQ(1, other.InjectFault(1, Fault(FaultKind::NeverEnded)));
-    ASSERT_EQ(1, other.Start());
+    modsim::Bus* other = world.Attach(2);
+    ASSERT_NE(nullptr, other);
+    ASSERT_EQ(1, other->AddModule(1, "6050", 0));
+    ASSERT_EQ(1, other->InjectFault(1, Fault(FaultKind::NeverEnded)));
     ComSettings r = enginetest::Row(2);
     ASSERT_EQ(1, PortTableMerge(&r));
     ASSERT_EQ(1, OpenCom(2, "Test"));
@@ -635,8 +610,12 @@ TEST_F(Engine, ALineCutShortOnOnePortIsNotJoinedToAReplyOnAnother) {
     // COM2's reply never ends; its bytes are held for COM2.
     ASSERT_EQ(1, ScanBegin(h2, &block));
     EXPECT_EQ(SS_BUSY, ScanStep());
-    ASSERT_EQ(1, other.WaitForLog(1, 2000));
-    ASSERT_EQ(1, WaitPending(2, ReplyBytes(other)));
+    for (int i = 0; i < 100 && (other->LogCount() < 1 || ComPendingBytes(2) < 1 ||
+                                ComPendingBytes(2) < static_cast<int>(ReplyBytes(*other)));
+         i++)
+        WinapiAdvanceClock(1);
+    ASSERT_EQ(1u, other->LogCount());
+    ASSERT_EQ(static_cast<int>(ReplyBytes(*other)), ComPendingBytes(2));
     EXPECT_EQ(SS_BUSY, ScanStep());
     ScanReset();
     char reply[COM_REPLY_SIZE];
@@ -644,42 +623,44 @@ TEST_F(Engine, ALineCutShortOnOnePortIsNotJoinedToAReplyOnAnother) {
     ASSERT_EQ(1, WriteCom(1, "#010", 0));
     int result = COM_INCOMPLETE;
     for (int i = 0; i < 2000 && result == COM_INCOMPLETE; i++) {
-        usleep(1000);
+        WinapiAdvanceClock(1);
         result = ReadCom(1, reply, sizeof reply, 0);
     }
     EXPECT_EQ(COM_OK, result);
     EXPECT_STREQ(">+01.000", reply);
     CloseCom(2);
-    other.Close();
 }
 
 // The bytes of a line cut short that the port held when it was closed are
 // gone with it: the first reply after it is opened again comes whole and
 // alone, not behind them.
 TEST_F(Engine, ALineCutShortIsNotJoinedToTheFirstReplyAfterThePortIsOpenedAgain) {
-    WinapiUseRealClock();
     OpenBus();
-    ASSERT_EQ(1, bus.AddModule(1, "6050", 0));
-    ASSERT_EQ(1, bus.InjectFault(1, Fault(FaultKind::NeverEnded)));
+    ASSERT_EQ(1, bus->AddModule(1, "6050", 0));
+    ASSERT_EQ(1, bus->InjectFault(1, Fault(FaultKind::NeverEnded)));
     char reply[COM_REPLY_SIZE];
     auto answer = [&] {
         int result = COM_INCOMPLETE;
         for (int i = 0; i < 2000 && result == COM_INCOMPLETE; i++) {
-            usleep(1000);
+            WinapiAdvanceClock(1);
             result = ReadCom(1, reply, sizeof reply, 0);
         }
         return result;
     };
     ASSERT_EQ(1, WriteCom(1, "$016", 0));
-    ASSERT_EQ(1, bus.WaitForLog(1, 2000));
-    ASSERT_EQ(1, WaitPending(1, ReplyBytes(bus)));
+    for (int i = 0; i < 100 && (bus->LogCount() < 1 || ComPendingBytes(1) < 1 ||
+                                ComPendingBytes(1) < static_cast<int>(ReplyBytes(*bus)));
+         i++)
+        WinapiAdvanceClock(1);
+    ASSERT_EQ(1u, bus->LogCount());
+    ASSERT_EQ(static_cast<int>(ReplyBytes(*bus)), ComPendingBytes(1));
     EXPECT_EQ(COM_INCOMPLETE, ReadCom(1, reply, sizeof reply, 0));
     CloseCom(1);
     ASSERT_EQ(1, OpenCom(1, "Test"));
     ASSERT_EQ(1, WriteCom(1, "$016", 0));
     EXPECT_EQ(COM_OK, answer());
-    ASSERT_EQ(2u, bus.LogCount());
-    const std::string whole = bus.Log()[1].reply;
+    ASSERT_EQ(2u, bus->LogCount());
+    const std::string whole = bus->Log()[1].reply;
     EXPECT_EQ(whole.substr(0, whole.size() - 1), reply);
 }
 
@@ -724,18 +705,16 @@ TEST_F(Engine, EveryReplyFaultHasItsVerdict) {
         {"EveryChannelToAOneChannelRead", 0, FaultKind::AllChannels, 0, 0, nullptr, WRONG_REPLY, 1},
     };
     BusyTimeOut = kTimeOutMs;
-    // The module served from this thread: its lines take their time on the
-    // manual clock alone, however the machine schedules the threads.
-    AnalogModule(0, true);
+    AnalogModule(0);
     for (const ReplyCase& c : cases) {
         SCOPED_TRACE(c.name);
         if (c.lateMs > 0) {
             Fault late(FaultKind::Late, 1);
             late.delayMs = c.lateMs;
             late.match = "#010";
-            ASSERT_EQ(1, bus.InjectFault(1, late));
+            ASSERT_EQ(1, bus->InjectFault(1, late));
             ASSERT_EQ(1, ScanBeginRetry(h0, &block));
-            ASSERT_EQ(SS_ERROR, PumpedUntilDone()) << "channel 0 times out";
+            ASSERT_EQ(SS_ERROR, StepUntilDone()) << "channel 0 times out";
             ScanReset();
         }
         MonitorClear();
@@ -746,11 +725,11 @@ TEST_F(Engine, EveryReplyFaultHasItsVerdict) {
             f.length = c.length;
             f.bytes = c.bytes ? c.bytes : "";
             f.match = "#011";
-            ASSERT_EQ(1, bus.InjectFault(1, f));
+            ASSERT_EQ(1, bus->InjectFault(1, f));
         }
         cell1 = 0.0f;
         ASSERT_EQ(1, ScanBegin(h1, &block));
-        EXPECT_EQ(SS_READY, PumpedUntilDone());
+        EXPECT_EQ(SS_READY, StepUntilDone());
         EXPECT_FLOAT_EQ(2.0f, cell1) << "channel 1's own reading";
         EXPECT_EQ(c.repeats, MonitorHas("Repeat"));
         if (c.verdict != WRONG_REPLY) {
@@ -762,15 +741,13 @@ TEST_F(Engine, EveryReplyFaultHasItsVerdict) {
         // Whatever is left comes while no request waits, and is dropped
         // before the next request, which reads its own channel.
         WinapiAdvanceClock(static_cast<DWORD>(c.lateMs + kTimeOutMs));
-        PumpDelivered(1);
         cell0 = 0.0f;
-        EXPECT_EQ(SS_READY, PumpedTransact(h0));
+        EXPECT_EQ(SS_READY, Transact(h0));
         EXPECT_FLOAT_EQ(1.0f, cell0);
         ScanReset();
         if (c.lateMs > 0 && c.verdict == TAKEN) {
             EXPECT_EQ(dropped + 1, ScanDroppedLines()) << "the late line dropped at last";
         }
-        WaitHeard();
     }
 }
 
@@ -785,36 +762,45 @@ TEST_F(Engine, EveryReplyFaultHasItsVerdict) {
 TEST_F(Engine, ALateLineIsNeverAnotherModulesReplyNorASlowReplyTheLateLine) {
     BusyTimeOut = 400;
     TwoModules();
-    ASSERT_EQ(1, bus.SetChannel(1, 3, 4.0));
-    ASSERT_EQ(1, bus.SetChannel(2, 0, 2.0));
+    ASSERT_EQ(1, bus->SetChannel(1, 3, 4.0));
+    ASSERT_EQ(1, bus->SetChannel(2, 0, 2.0));
     float late = 0.0f, other = 0.0f;
     ScanHandle h13 = ScanAddAiRead(1, 1, 3, &late, 0);
     ScanHandle h20 = ScanAddAiRead(1, 2, 0, &other, 0);
-    Fault lateLines(FaultKind::Late, 2);
-    lateLines.delayMs = 800;
-    ASSERT_EQ(1, bus.InjectFault(1, lateLines));
-    EXPECT_EQ(SS_ERROR, Transact(h13));
-    EXPECT_STREQ(kNoReply, ScanErrorText());
-    ScanReset();
-    Fault slow(FaultKind::Late, 1);
-    slow.delayMs = 30;
-    ASSERT_EQ(1, bus.InjectFault(2, slow));
-    const FineTime until = FineNow() + 1500 * FINE_PER_MS;
-    int transactions = 0;
-    while (FineNow() < until) {
-        other = 0.0f;
-        ASSERT_EQ(SS_READY, Transact(h20)) << "transaction " << transactions;
-        EXPECT_FLOAT_EQ(2.0f, other) << "transaction " << transactions;
+    // The late lines land anywhere in module 2's transactions, a
+    // millisecond further on each time: while no request waits, while one
+    // is on the line, beside a reply and right behind it.
+    for (int delayMs = 800; delayMs < 830; delayMs++) {
+        SCOPED_TRACE(delayMs);
+        bus->ClearLog();
+        const int dropped = ScanDroppedLines();
+        Fault lateLines(FaultKind::Late, 2);
+        lateLines.delayMs = delayMs;
+        ASSERT_EQ(1, bus->InjectFault(1, lateLines));
+        EXPECT_EQ(SS_ERROR, Transact(h13));
+        EXPECT_STREQ(kNoReply, ScanErrorText());
         ScanReset();
-        transactions++;
+        Fault slow(FaultKind::Late, 1);
+        slow.delayMs = 30;
+        ASSERT_EQ(1, bus->InjectFault(2, slow));
+        const FineTime until = FineNow() + 1500 * FINE_PER_MS;
+        int transactions = 0;
+        while (FineNow() < until) {
+            other = 0.0f;
+            ASSERT_EQ(SS_READY, Transact(h20)) << "transaction " << transactions;
+            EXPECT_FLOAT_EQ(2.0f, other) << "transaction " << transactions;
+            ScanReset();
+            transactions++;
+        }
+        EXPECT_FLOAT_EQ(0.0f, late);
+        size_t lateSent = 0;
+        for (const modsim::LogEntry& e : bus->Log())
+            lateSent += e.fault == "late" && e.address == 1;
+        EXPECT_EQ(2u, lateSent);
+        EXPECT_GE(ScanDroppedLines(), dropped + 2) << "both late lines came and were dropped";
+        // Nothing is owed any more when the next round begins.
+        WinapiAdvanceClock(4 * 400 + 100);
     }
-    EXPECT_FLOAT_EQ(0.0f, late);
-    size_t lateSent = 0;
-    for (const modsim::LogEntry& e : bus.Log())
-        lateSent += e.fault == "late" && e.address == 1;
-    EXPECT_EQ(2u, lateSent);
-    EXPECT_GE(ScanDroppedLines(), 2) << "both late lines came and were dropped";
-    WaitHeard();
 }
 
 // A module that has not been answering is tried again while another owes a
@@ -824,14 +810,14 @@ TEST_F(Engine, ALateLineIsNeverAnotherModulesReplyNorASlowReplyTheLateLine) {
 TEST_F(Engine, ALateLineIsNotTheReplyOfASilentModulesRetry) {
     BusyTimeOut = 400;
     TwoModules();
-    ASSERT_EQ(1, bus.SetChannel(1, 0, 1.0));
+    ASSERT_EQ(1, bus->SetChannel(1, 0, 1.0));
     float first = 0.0f, silent = -5.0f;
     ScanHandle h10 = ScanAddAiRead(1, 1, 0, &first, 0);
     ScanHandle h20 = ScanAddAiRead(1, 2, 0, &silent, 0);
     Fault late(FaultKind::Late, 1);
     late.delayMs = 600;
-    ASSERT_EQ(1, bus.InjectFault(1, late));
-    ASSERT_EQ(1, bus.InjectFault(2, Fault(FaultKind::Silence, modsim::kAlways)));
+    ASSERT_EQ(1, bus->InjectFault(1, late));
+    ASSERT_EQ(1, bus->InjectFault(2, Fault(FaultKind::Silence, modsim::kAlways)));
     EXPECT_EQ(SS_READY, Transact(h10)) << "the repeat answered";
     EXPECT_FLOAT_EQ(1.0f, first);
     ScanReset();
@@ -841,7 +827,6 @@ TEST_F(Engine, ALateLineIsNotTheReplyOfASilentModulesRetry) {
     EXPECT_STREQ("Blk: Module on COM1 , address 2 doesn't reply.", ScanErrorText());
     EXPECT_FLOAT_EQ(-5.0f, silent);
     EXPECT_EQ(dropped + 1, ScanDroppedLines()) << "the late line came in the retry's wait";
-    WaitHeard();
 }
 
 // A link faster than its rate (a virtual null-modem pair, a USB device): its
@@ -852,13 +837,14 @@ TEST_F(Engine, ALateLineIsNotTheReplyOfASilentModulesRetry) {
 // stays: a second line behind a reply makes it a wrong reply.
 TEST_F(Engine, ALinkFasterThanItsRateIsServedAndNotedOnce) {
     BusyTimeOut = 400;
-    bus.SetWireTime(0);
+    bus->SetWireTime(0);
     AnalogModule(0);
     const FineTime timeout = BusyTimeOut * FINE_PER_MS;
     FineTime began = FineNow();
     EXPECT_EQ(SS_READY, Transact(h0));
     EXPECT_FLOAT_EQ(1.0f, cell0);
-    EXPECT_GT(FineNow() - began, timeout) << "the first taken at its time-out";
+    EXPECT_EQ(timeout + FINE_PER_MS, FineNow() - began)
+        << "the first taken at the first step past its time-out";
     ScanReset();
     EXPECT_EQ(0, ComLinkFast(1));
     began = FineNow();
@@ -880,12 +866,11 @@ TEST_F(Engine, ALinkFasterThanItsRateIsServedAndNotedOnce) {
     Fault stray(FaultKind::Stray, 1);
     stray.delayMs = 1;
     stray.bytes = ">+09.999";
-    ASSERT_EQ(1, bus.InjectFault(1, stray));
+    ASSERT_EQ(1, bus->InjectFault(1, stray));
     cell1 = 0.0f;
     EXPECT_EQ(SS_READY, Transact(h1));
     EXPECT_FLOAT_EQ(2.0f, cell1);
     EXPECT_EQ(1, MonitorHas("Repeat")) << "two lines to one request";
-    WaitHeard();
 }
 
 // After a wrong reply that came whole, the repeat waits only as long as a
@@ -914,12 +899,12 @@ TEST_F(Engine, OnlyATimeOutOrABrokenLineHoldsTheLineForItsGuard) {
     const FineTime guard = ScanLineGuard();
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        ASSERT_EQ(1, bus.SetChecksum(1, c.checksum));
+        ASSERT_EQ(1, bus->SetChecksum(1, c.checksum));
         h0 = c.checksum ? summed0 : plain0;
         h1 = c.checksum ? summed1 : plain1;
         Fault f(c.kind, 1);
         f.length = c.length;
-        ASSERT_EQ(1, bus.InjectFault(1, f));
+        ASSERT_EQ(1, bus->InjectFault(1, f));
         // The time from the fault to the next request on the line.
         unsigned long written = WinapiCommLinesWritten(1);
         ASSERT_EQ(1, ScanBegin(h1, &block));
@@ -931,14 +916,12 @@ TEST_F(Engine, OnlyATimeOutOrABrokenLineHoldsTheLineForItsGuard) {
                 ASSERT_EQ(1, ScanBegin(h0, &block));
             }
             if (!faultAt && (state == SS_ERROR || MonitorHas("Repeat") > 0)) faultAt = FineNow();
-            usleep(1000);
-            WinapiAdvanceClock(1);
-            state = ScanStep();
+            state = Step();
         }
         ASSERT_GT(faultAt, 0);
         FineTime held = FineNow() - faultAt;
         if (c.guarded) {
-            EXPECT_GE(held, guard);
+            EXPECT_EQ(guard, held) << "the repeat goes out as the guard ends";
         } else {
             EXPECT_LT(held, guard / 4);
         }
@@ -946,7 +929,6 @@ TEST_F(Engine, OnlyATimeOutOrABrokenLineHoldsTheLineForItsGuard) {
         EXPECT_EQ(SS_READY, state);
         ScanReset();
         MonitorClear();
-        WaitHeard();
     }
 }
 
@@ -981,7 +963,7 @@ TEST_F(Engine, AReplyFromAnotherAddressIsAWrongReplyOfEveryKindThatNamesItsModul
     for (const AddressCase& c : cases) {
         SCOPED_TRACE(std::string(c.model) + " kind " + std::to_string(c.kind));
         serialtest::SelectFamily(c.family);
-        ASSERT_EQ(1, bus.AddModule(1, c.model, 0));
+        ASSERT_EQ(1, bus->AddModule(1, c.model, 0));
         union {
             float f;
             BYTE b[4];
@@ -992,14 +974,13 @@ TEST_F(Engine, AReplyFromAnotherAddressIsAWrongReplyOfEveryKindThatNamesItsModul
         EXPECT_EQ(SS_READY, StepUntilDone()) << "answered as asked";
         ScanReset();
         const float before = cell.f;
-        ASSERT_EQ(1, bus.InjectFault(1, Fault(FaultKind::OtherAddress, 2)));
+        ASSERT_EQ(1, bus->InjectFault(1, Fault(FaultKind::OtherAddress, 2)));
         ASSERT_EQ(1, ScanBegin(h, &block));
         EXPECT_EQ(SS_ERROR, StepUntilDone());
         EXPECT_STREQ(kProblem, ScanErrorText());
         EXPECT_EQ(before, cell.f) << "nothing of a wrong reply is kept";
-        EXPECT_EQ(0u, bus.PendingFaults(1));
+        EXPECT_EQ(0u, bus->PendingFaults(1));
         ScanReset();
-        WaitHeard();
         WinapiAdvanceClock(GuardMs());
     }
     serialtest::SelectFamily(&FAMILY_TELV);
@@ -1023,7 +1004,7 @@ TEST_F(Engine, EveryBranchOfTheErrorPolicy) {
         {0, 1, 3, 0, 0, kNoReply, 0, -1, "Continue!"},   // string, retry at once
         {0, 0, 3, 0, 0, "", 0, -1, "Continue!"},         // retry at once
     };
-    ASSERT_EQ(1, bus.InjectFault(1, Fault(FaultKind::Silence, modsim::kAlways)));
+    ASSERT_EQ(1, bus->InjectFault(1, Fault(FaultKind::Silence, modsim::kAlways)));
     for (const PolicyCase& c : cases) {
         hostsim::Start();
         MonitorClear();
@@ -1085,7 +1066,6 @@ int Turn(ModuleRecord* self, ScanHandle handle, int* delivered) {
 }
 
 TEST_F(Engine, TheRoundRobinGivesEveryBlockItsTurnInTableOrder) {
-    WinapiUseRealClock();
     OpenBus();
     ModuleRecord blocks[3] = {};
     MessParam settings[3];
@@ -1093,8 +1073,8 @@ TEST_F(Engine, TheRoundRobinGivesEveryBlockItsTurnInTableOrder) {
     ScanHandle handles[3];
     ASSERT_EQ(1, ScanListCreate());
     for (int i = 0; i < 3; i++) {
-        ASSERT_EQ(1, bus.AddModule(i + 1, "6017", 0));
-        bus.SetChannel(i + 1, 0, 10.0 * (i + 1));
+        ASSERT_EQ(1, bus->AddModule(i + 1, "6017", 0));
+        bus->SetChannel(i + 1, 0, 10.0 * (i + 1));
         InitMessParam(&settings[i]);
         ASSERT_EQ(1, ModuleTableAdd(&blocks[i], &settings[i], 6017));
         handles[i] = ScanAddAiRead(1, i + 1, 0, &cells[i], 0);
@@ -1106,7 +1086,7 @@ TEST_F(Engine, TheRoundRobinGivesEveryBlockItsTurnInTableOrder) {
         for (int i = 0; i < 3 && delivered[0] < 2; i++)
             any |= Turn(&blocks[i], handles[i], &delivered[i]);
         EXPECT_EQ(1, any);
-        usleep(100);
+        WinapiAdvanceClockMicroseconds(100);
     }
     EXPECT_EQ(2, delivered[0]);
     EXPECT_EQ(1, delivered[1]);

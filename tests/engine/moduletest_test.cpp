@@ -1,4 +1,5 @@
-// The module test and the probes against simulated modules: a module with
+// The module test and the probes against simulated modules on COM1's
+// in-process line, on the manual clock: a module with
 // checksums, one without, a silent one, wrong types, the channel numbers
 // from a mask, and warnings by string id.
 #include "engine_fixture.h"
@@ -10,7 +11,6 @@
 
 namespace {
 
-using enginetest::EngineTest;
 using modsim::Fault;
 using modsim::FaultKind;
 
@@ -22,17 +22,17 @@ const char kOkay7018[] = "Status: OKAY\n\xAF\xAF\xAF\xAF\xAF\xAF\xAF\xAF\xAF\xAF
 const char kUnknown[] = "Status: OKAY\n\xAF\xAF\xAF\xAF\xAF\xAF\xAF\xAF\xAF\xAF\xAF\n"
                         "1. Module type: Unknown.";
 
-class Probe : public EngineTest {
+class Probe : public enginetest::EngineLineTest {
   protected:
     void SetUp() override {
-        EngineTest::SetUp();
+        EngineLineTest::SetUp();
         OpenBus();
-        ASSERT_EQ(1, bus.AddModule(1, "6017", 1));
+        ASSERT_EQ(1, bus->AddModule(1, "6017", 1));
         // It answers a line without its checksum with "?01" rather than
         // silence, so the probe needs no time-out to find it.
-        bus.EditModule(1, [](modsim::Module& m) { m.answerBadChecksum = 1; });
-        ASSERT_EQ(1, bus.AddModule(2, "6050", 0));
-        ASSERT_EQ(1, bus.AddModule(3, seven050, 0));
+        bus->EditModule(1, [](modsim::Module& m) { m.answerBadChecksum = 1; });
+        ASSERT_EQ(1, bus->AddModule(2, "6050", 0));
+        ASSERT_EQ(1, bus->AddModule(3, seven050, 0));
     }
     WinapiMessageBoxCall LastBox() {
         WinapiMessageBoxCall call;
@@ -50,17 +50,16 @@ TEST_F(Probe, ChecksumsArePlainOrAbsentOrThereIsNoReply) {
     // module counts as silent and the checksummed query is asked once: three
     // time-outs of 2000 ms on the manual clock, the line's guard after each
     // but the last, and nothing more.
-    WinapiUseManualClock(1000);
-    bus.ClearLog();
+    bus->ClearLog();
     StartQueryBegin();
+    const DWORD began = GetTickCount();
     EXPECT_EQ(PROBE_NO_REPLY, ProbeChecksum(1, 9));
-    // No later than that: at most a pause between writes beyond each.
+    // No later than that: each time-out is over within the millisecond
+    // after it, and the next ask goes out as the guard ends.
     const DWORD least = 3 * 2000 + 2 * GuardMs();
-    EXPECT_GE(GetTickCount() - 1000, least);
-    EXPECT_LE(GetTickCount() - 1000, least + 3 * 10);
-    WinapiUseRealClock();
-    WaitHeard();
-    EXPECT_EQ(3u, bus.Log().size());
+    EXPECT_GE(GetTickCount() - began, least);
+    EXPECT_LE(GetTickCount() - began, least + 3);
+    EXPECT_EQ(3u, bus->Log().size());
 }
 
 // A module that answers, but with lines too long for any reply or with
@@ -68,10 +67,10 @@ TEST_F(Probe, ChecksumsArePlainOrAbsentOrThereIsNoReply) {
 TEST_F(Probe, AReplyThatCannotBeReadIsNoSilence) {
     Fault overlong(FaultKind::Overlong, modsim::kAlways);
     overlong.length = 2000; // without end, as far as the probe's buffer goes
-    ASSERT_EQ(1, bus.InjectFault(2, overlong));
+    ASSERT_EQ(1, bus->InjectFault(2, overlong));
     EXPECT_EQ(PROBE_UNREADABLE, ProbeChecksum(1, 2));
-    ASSERT_EQ(1, bus.ClearFaults(2));
-    ASSERT_EQ(1, bus.InjectFault(1, Fault(FaultKind::BadChecksum, modsim::kAlways)));
+    ASSERT_EQ(1, bus->ClearFaults(2));
+    ASSERT_EQ(1, bus->InjectFault(1, Fault(FaultKind::BadChecksum, modsim::kAlways)));
     EXPECT_EQ(PROBE_UNREADABLE, ProbeChecksum(1, 1));
 }
 
@@ -96,10 +95,9 @@ TEST_F(Probe, TheModelNumberComesOnlyFromACleanReply) {
             SCOPED_TRACE(std::string(c.what) + (times == 1 ? " once" : " on every ask"));
             Fault f = c.fault;
             f.times = times;
-            ASSERT_EQ(1, bus.InjectFault(c.address, f));
+            ASSERT_EQ(1, bus->InjectFault(c.address, f));
             EXPECT_EQ(times == 1 ? c.once : c.always, ReadModuleName(1, c.address, c.checksum));
-            WaitHeard();
-            ASSERT_EQ(1, bus.ClearFaults(c.address));
+            ASSERT_EQ(1, bus->ClearFaults(c.address));
         }
     }
 }
@@ -110,7 +108,7 @@ TEST_F(Probe, TheModelNumberComesOnlyFromACleanReply) {
 TEST_F(Probe, AFirstAnswerSeenLateMakesNoSlowModule) {
     Fault late(FaultKind::Late, 1);
     late.delayMs = 150;
-    ASSERT_EQ(1, bus.InjectFault(2, late));
+    ASSERT_EQ(1, bus->InjectFault(2, late));
     EXPECT_EQ(6050, ReadModuleName(1, 2, 0));
 }
 
@@ -181,20 +179,19 @@ TEST_F(Probe, TheModelNumberComesFromItsWholeReplyAlone) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         const modsim::Profile profile = {c.model, "A1.0", 0x40, 0, 0, nullptr, nullptr};
-        bus.RemoveModule(5);
-        ASSERT_EQ(1, bus.AddModule(5, profile, 0));
+        bus->RemoveModule(5);
+        ASSERT_EQ(1, bus->AddModule(5, profile, 0));
         if (c.faulty) {
             Fault f(c.fault, modsim::kAlways);
             f.match = "$05M";
             f.length = c.length;
-            ASSERT_EQ(1, bus.InjectFault(5, f));
+            ASSERT_EQ(1, bus->InjectFault(5, f));
         }
-        bus.ClearLog();
+        bus->ClearLog();
         EXPECT_EQ(c.read, ReadModuleName(1, 5, 0));
-        WaitHeard();
         // Asked twice: a name or a refusal taken when the second agrees,
         // anything else asked once more.
-        std::vector<modsim::LogEntry> log = bus.Log();
+        std::vector<modsim::LogEntry> log = bus->Log();
         ASSERT_EQ(2u, log.size());
         for (const modsim::LogEntry& e : log)
             EXPECT_EQ(c.reply, e.reply);
@@ -227,15 +224,13 @@ TEST_F(Probe, TestModuleShowsEachOutcome) {
     EXPECT_STREQ("Wrong Module Type: ND-6050.", LastBox().text);
     EXPECT_EQ(static_cast<UINT>(MB_ICONERROR), LastBox().type & MB_ICONMASK);
 
-    WinapiUseManualClock(1000);
     EXPECT_EQ(0, TestModule(1, 9, k6050, 2));
-    WinapiUseRealClock();
     EXPECT_STREQ(kNoReply, LastBox().text);
     EXPECT_STREQ("Test module: COM1, address 9", LastBox().caption);
 
     // A module that names no model passes only where the type takes such.
     const modsim::Profile nameless = {"", "A", 0, 0, 0, nullptr, nullptr};
-    ASSERT_EQ(1, bus.AddModule(4, nameless, 0));
+    ASSERT_EQ(1, bus->AddModule(4, nameless, 0));
     const int kWithNone[] = {6050, 0};
     EXPECT_EQ(0, TestModule(1, 4, kWithNone, 2));
     EXPECT_NE(nullptr, strstr(LastBox().text, "1. Module type: Unknown."));
@@ -245,7 +240,7 @@ TEST_F(Probe, TestModuleShowsEachOutcome) {
     EXPECT_EQ(static_cast<UINT>(MB_ICONERROR), LastBox().type & MB_ICONMASK);
 
     Fault overlong(FaultKind::Overlong, modsim::kAlways);
-    ASSERT_EQ(1, bus.InjectFault(2, overlong));
+    ASSERT_EQ(1, bus->InjectFault(2, overlong));
     EXPECT_EQ(0, TestModule(1, 2, k6050, 2));
     EXPECT_STREQ("The module replied, but its reply could not be read.", LastBox().text);
     EXPECT_EQ(static_cast<UINT>(MB_ICONERROR), LastBox().type & MB_ICONMASK);

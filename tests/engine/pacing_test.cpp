@@ -8,7 +8,7 @@
 namespace {
 
 using enginetest::MonitorHas;
-using templatetest::TemplateTest;
+using templatetest::TemplateLineTest;
 
 struct PaceCase {
     const char* family;
@@ -20,20 +20,16 @@ void PrintTo(const PaceCase& c, std::ostream* os) {
     *os << c.family;
 }
 
-class Pacing : public TemplateTest, public ::testing::WithParamInterface<PaceCase> {
+class Pacing : public TemplateLineTest, public ::testing::WithParamInterface<PaceCase> {
   protected:
-    // A block reading all eight channels as fast as it may, started on the
-    // real clock, then run on the manual clock from `ticks`. The port runs
-    // at 38400 baud, so a reading, its time on the line and the quiet behind
-    // it are over before the pause between writes ends.
+    // A block reading all eight channels as fast as it may, started, then
+    // run from the tick count `ticks` on. The port runs at 38400 baud, so a
+    // reading, its time on the line and the quiet behind it are over before
+    // the pause between writes ends.
     hostsim::Block* Running(DWORD ticks) {
         ComSettings fast = enginetest::Row(1, 5);
         EXPECT_EQ(1, PortTableMerge(&fast));
-        std::string error;
-        EXPECT_EQ(1, bus.Open(&error)) << error;
-        EXPECT_EQ(1, bus.SetLink(ComLink(1)));
-        EXPECT_EQ(1, bus.Start());
-        EXPECT_EQ(1, bus.AddModule(1, "6018", 0));
+        EXPECT_EQ(1, bus->AddModule(1, "6018", 0));
         hostsim::Block* b = NewBlock();
         if (!b) return nullptr;
         b->record.uOutputs = 8;
@@ -41,25 +37,25 @@ class Pacing : public TemplateTest, public ::testing::WithParamInterface<PaceCas
         P(b)->Mess.Sample_Distance = 0.001;
         P(b)->Mess.Error_Stop = 0;
         if (hostsim::SendClassMessage(b, MODMSG_START, 0, 0) != 1) return nullptr;
-        // The module answers from this thread from now on, so every reply
-        // is in before the pause ends.
-        bus.Stop();
-        WinapiUseManualClock(ticks);
+        // Nothing is on the line any more when the clock jumps to `ticks`.
+        EXPECT_EQ(1, HearAll());
+        WinapiAdvanceClock(10);
+        WinapiAdvanceClock(ticks - GetTickCount());
+        EXPECT_EQ(ticks, GetTickCount());
         hostsim::StartExperimentClock();
         return b;
     }
-    // After a write: the module takes it in and answers, its reply taking
-    // its time on the line, and the whole reply is queued for the driver.
+    // After a write: the module takes it in and answers, the clock moving
+    // 100 us at a time until its whole reply is queued for the driver.
     void Answer() {
-        bus.Pump(100);
-        for (int i = 0; i < 1000 && bus.RepliesOnTheWay() > 0; i++) {
+        const unsigned long lines = WinapiCommLinesWritten(1) - sentBefore;
+        for (int i = 0; i < 1000 && bus->Heard() < lines; i++)
             WinapiAdvanceClockMicroseconds(100);
-            bus.Pump(1);
-        }
-        std::vector<modsim::LogEntry> log = bus.Log();
-        const int bytes = log.empty() ? 1 : static_cast<int>(log.back().reply.size());
+        ASSERT_EQ(lines, bus->Heard());
+        const int bytes = static_cast<int>(bus->Log().back().reply.size());
         for (int i = 0; i < 1000 && ComPendingBytes(1) < bytes; i++)
-            usleep(1000);
+            WinapiAdvanceClockMicroseconds(100);
+        ASSERT_EQ(bytes, ComPendingBytes(1));
     }
 };
 
@@ -164,7 +160,7 @@ TEST_F(Pacing, TheReplyTimeOutCountsAcrossTheTickWrap) {
     MonitorStart();
     hostsim::Block* b = Running(0xFFFFFFFFu - 700u);
     ASSERT_NE(nullptr, b);
-    ASSERT_EQ(1, bus.InjectFault(1, modsim::Fault(modsim::FaultKind::Silence, modsim::kAlways)));
+    ASSERT_EQ(1, bus->InjectFault(1, modsim::Fault(modsim::FaultKind::Silence, modsim::kAlways)));
     FineTime written = 0;
     for (int i = 0; i < 100 && !written; i++) {
         hostsim::ProcessBlock(b);

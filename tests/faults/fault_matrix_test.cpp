@@ -1,10 +1,10 @@
 // The fault matrix: three thermocouple blocks of the shipped plug-in, one of
 // whose modules suffers a fault from 3 to 5 s of a 13 s experiment, measured
-// in real time through the host's loop, the real serial code and simulated
-// modules. For every fault: no sample under another channel, every sample
-// read within the lag its block may catch up from, the healthy blocks
-// keep their rate, the user sees what went wrong (once, not a flood), and
-// the faulty block measures again after the fault.
+// through the host's loop, the real serial code and simulated modules on
+// in-process lines, on the manual clock. For every fault: no sample under
+// another channel, every sample read within the lag its block may catch up
+// from, the healthy blocks keep their rate, the user sees what went wrong
+// (once, not a flood), and the faulty block measures again after the fault.
 #include "fault_rig.h"
 #include "line_time.h"
 
@@ -177,12 +177,11 @@ class FaultMatrix : public FaultRig, public ::testing::WithParamInterface<FaultC
                 SCOPED_TRACE(std::string(b->record.szName) + " output " + std::to_string(k) +
                              " at " + std::to_string(s.time));
                 EXPECT_EQ(identity, s.identity) << "a sample of another channel";
-                // Read within the lag a block may catch up from. The margins
-                // are the rig's: two clocks, and a simulated module that
-                // takes its request up late on a loaded machine.
-                EXPECT_LE(s.time, s.releasedAt + 0.001);
-                EXPECT_GE(s.readAt, s.time - 0.05) << "read before its stamp";
-                EXPECT_LT(s.readAt, s.time + lag + 0.15) << "read after its lag of " << lag;
+                // Read within the lag a block may catch up from, no sooner
+                // than its stamp; the reading tells its moment to 10 ms.
+                EXPECT_LE(s.time, s.releasedAt);
+                EXPECT_GE(s.readAt, s.time - 0.01) << "read before its stamp";
+                EXPECT_LT(s.readAt, s.time + lag + 0.01) << "read after its lag of " << lag;
                 if (times) times->push_back(s.time);
                 count++;
             }
@@ -204,8 +203,8 @@ TEST_P(FaultMatrix, DataStaySoundThroughTheFault) {
 
     std::vector<Event> events;
     if (c.portLost) {
-        events.push_back({kFaultFrom, [this] { ASSERT_EQ(1, Port(1).Unplug()); }});
-        events.push_back({kFaultUntil, [this] { ASSERT_EQ(1, Port(1).Replug()); }});
+        events.push_back({kFaultFrom, [] { ASSERT_EQ(1, WinapiLineSetPresent(1, 0)); }});
+        events.push_back({kFaultUntil, [] { ASSERT_EQ(1, WinapiLineSetPresent(1, 1)); }});
     } else {
         events.push_back({kFaultFrom, [this, &c] {
                               Fault f(c.kind, modsim::kAlways);
@@ -232,23 +231,28 @@ TEST_P(FaultMatrix, DataStaySoundThroughTheFault) {
     size_t remoteCount = Check(r, remote, 2, nullptr);
 
     // The healthy blocks keep at least 80 % of their samples, and where a
-    // module that gives no answer takes more by design, all that it leaves
-    // but one (the two clocks of the rig); on a lost line only the block on
-    // the other port is healthy.
+    // module that gives no answer takes more by design, all that it leaves;
+    // on a lost line only the block on the other port is healthy.
     double due = kSeconds / kDistance;
     double remoteDue = 0.8 * due, neighbourDue = 0.8 * due;
     bool silent = !c.portLost && (c.kind == FaultKind::Silence || c.kind == FaultKind::Late ||
                                   c.kind == FaultKind::NeverEnded);
     if (silent) {
         double until = c.forGood ? kSeconds : kFaultUntil;
-        remoteDue = std::min(remoteDue,
-                             due - SilentModuleTakes(kFaultFrom, until, 1, false, kDistance) - 1);
-        neighbourDue = std::min(neighbourDue,
-                                due - SilentModuleTakes(kFaultFrom, until, 1, true, kDistance) - 1);
+        remoteDue =
+            std::min(remoteDue, due - SilentModuleTakes(kFaultFrom, until, 1, false, kDistance));
+        neighbourDue =
+            std::min(neighbourDue, due - SilentModuleTakes(kFaultFrom, until, 1, true, kDistance));
     }
     EXPECT_GE(remoteCount, remoteDue) << "Remote";
     if (!c.portLost) {
         EXPECT_GE(neighbourCount, 2 * neighbourDue) << "Neighbour";
+    }
+    // Beside a module that answers, however wrongly, the healthy blocks
+    // have every sample, slot by slot.
+    if (!silent && !c.portLost) {
+        ExpectEverySlot(r, remote, 2, kDistance);
+        ExpectEverySlot(r, neighbour, 1, kDistance);
     }
 
     // The faulty block measures again after the fault.

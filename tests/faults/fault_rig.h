@@ -1,6 +1,7 @@
 // The fault rig: the shipped plug-in in the stand-in host, the modules
-// simulated in-process on one bus per COM port, and an experiment run in real
-// time while faults come and go at set experiment times. Every input channel
+// simulated on one in-process line per COM port, and an experiment run on
+// the manual clock while faults come and go at set experiment times: the
+// same run every time, on any machine and under any load. Every input channel
 // of a module reads a ramp that names the module and channel it belongs to
 // and the moment it was read, so each delivered sample tells whether it came
 // from the channel it is delivered under and how far its stamp lies from its
@@ -14,7 +15,7 @@
 #ifndef TESTS_FAULTS_FAULT_RIG_H
 #define TESTS_FAULTS_FAULT_RIG_H
 
-#include "driver_clock.h"
+#include "line_world.h"
 #include "plugin_fixture.h"
 
 #include "modsim.h"
@@ -27,7 +28,6 @@
 #include <fstream>
 #include <functional>
 #include <map>
-#include <memory>
 #include <string>
 #include <vector>
 
@@ -49,19 +49,24 @@ struct Sample {
 
 class FaultRig : public PortFolderTest {
   protected:
+    void SetUp() override {
+        PortFolderTest::SetUp();
+        WinapiUseManualClock(1000000);
+    }
     void TearDown() override {
         while (hostsim::BlockCount() > 0)
             hostsim::DeleteBlock(hostsim::BlockAt(0));
-        for (auto& p : buses)
-            p.second->Close();
+        if (plugin.module) hostsim::FinishPlugin(&plugin);
+        world.Detach();
+        buses.clear();
         WinapiDialogsReset();
+        WinapiUseRealClock();
         PluginTest::TearDown();
     }
 
     // The driver INI file (COM ports at 9600 baud, 8N1; the reply time-out;
-    // the reopen switch), a bus on each port, and the plug-in bound.
+    // the reopen switch), a bus on each port's line, and the plug-in bound.
     void SetUpLine(const std::vector<int>& ports, int busyTimeOutMs, int reopen) {
-        telviotest::SimulateOnDriverClock();
         std::ofstream ini(dir + "/XX02.ini");
         ini << "[Com Ports]\nNumComPorts=" << ports.size() << "\n";
         for (size_t i = 0; i < ports.size(); i++)
@@ -70,12 +75,8 @@ class FaultRig : public PortFolderTest {
             << "\n";
         ini.close();
         for (int port : ports) {
-            std::unique_ptr<modsim::Bus> bus(new modsim::Bus);
-            std::string error;
-            ASSERT_EQ(1, bus->Open(&error)) << error;
-            ASSERT_EQ(1, bus->SetLink(dir + "/com" + std::to_string(port)));
-            ASSERT_EQ(1, bus->Start());
-            buses[port] = std::move(bus);
+            buses[port] = world.Attach(port);
+            ASSERT_NE(nullptr, buses[port]);
         }
         ASSERT_EQ(1, Bind("Telvio.so"));
     }
@@ -104,17 +105,22 @@ class FaultRig : public PortFolderTest {
         }
     }
 
-    // Runs the worksheet's experiment for `seconds` in real time; the events
-    // happen in the first cycle at or after their time.
+    // Runs the worksheet's experiment for `seconds`, each cycle taking the
+    // host 200 us of the clock and a cycle that delivered nothing followed
+    // by its rest of 1 ms; the events happen in the first cycle at or after
+    // their time.
     int Run(double seconds, std::vector<Event> events, hostsim::ExperimentResult* r) {
         hostsim::ExperimentOptions o;
         o.seconds = seconds;
+        o.idleSleepMs = 1;
+        o.realSecondsLimit = 120.0;
         o.onStarted = [this] {
             for (auto& p : buses)
                 offsets[p.first] = p.second->Now();
         };
         size_t next = 0;
         o.onCycle = [&](int, int) {
+            WinapiAdvanceClockMicroseconds(200);
             while (next < events.size() && hostsim::ExperimentTime() >= events[next].at)
                 events[next++].act();
         };
@@ -153,7 +159,8 @@ class FaultRig : public PortFolderTest {
         return shown;
     }
 
-    std::map<int, std::unique_ptr<modsim::Bus>> buses;
+    telviotest::LineWorld world;
+    std::map<int, modsim::Bus*> buses;
     std::map<int, double> offsets;
     std::vector<std::pair<int, int>> modules; // port and address, in the order added
 };

@@ -1,7 +1,10 @@
-// The blocking query against simulated modules on a pseudo-terminal: a good
-// reply, a silent module, a reply cut short or never ended, a bad checksum,
-// a reply longer than the buffer, and what the buffer holds on each path.
-#include "../common/driver_clock.h"
+// The blocking query against simulated modules on COM1's in-process line, on
+// the manual clock: a good reply, a silent module, a reply cut short or never
+// ended, a bad checksum, a reply longer than the buffer, and what the buffer
+// holds on each path. The query sleeps while it waits, and a sleep moves the
+// clock: the module hears the command and answers as its characters take
+// their time on the line.
+#include "../common/line_world.h"
 #include "modsim.h"
 #include "serial_fixture.h"
 #include "serial/engine.h"
@@ -12,34 +15,36 @@ namespace {
 
 using modsim::Fault;
 using modsim::FaultKind;
-using serialtest::RawPort;
 using serialtest::SerialTest;
 
 class Query : public SerialTest {
   protected:
     void SetUp() override {
         SerialTest::SetUp();
-        telviotest::SimulateOnDriverClock();
-        std::string error;
-        ASSERT_EQ(1, bus.Open(&error)) << error;
-        ASSERT_EQ(1, bus.SetLink(ComLink(1)));
-        ASSERT_EQ(1, bus.AddModule(1, "6017", 1));
-        ASSERT_EQ(1, bus.AddModule(2, "6050", 0));
-        ASSERT_EQ(1, bus.Start());
+        // The clock starts anew: nothing the engine saw of an earlier test's
+        // line is of this one.
+        ScanEngineReset();
+        WinapiUseManualClock(100000);
+        bus = world.Attach(1);
+        ASSERT_NE(nullptr, bus);
+        ASSERT_EQ(1, bus->AddModule(1, "6017", 1));
+        ASSERT_EQ(1, bus->AddModule(2, "6050", 0));
         ComSettings r = serialtest::Row(1);
         ASSERT_EQ(1, PortTableMerge(&r));
         ASSERT_EQ(1, OpenCom(1, "Test"));
     }
     void TearDown() override {
         CloseCom(1);
-        bus.Close();
+        world.Detach();
+        ScanEngineReset();
         SerialTest::TearDown();
     }
     int Ask(const char* command, int checksum, int maxlen = 20) {
         snprintf(buffer, sizeof buffer, "%s", command);
         return QueryCom(1, buffer, maxlen, checksum, 0);
     }
-    modsim::Bus bus;
+    telviotest::LineWorld world;
+    modsim::Bus* bus = nullptr;
     char buffer[400];
 };
 
@@ -48,43 +53,44 @@ TEST_F(Query, AGoodReply) {
     EXPECT_STREQ("!016017", buffer);
     EXPECT_EQ(COM_OK, Ask("$02M", 0));
     EXPECT_STREQ("!026050", buffer);
-    ASSERT_EQ(2u, bus.LogCount());
-    EXPECT_EQ("$01MD2", bus.Log()[0].line);
+    ASSERT_EQ(2u, bus->LogCount());
+    EXPECT_EQ("$01MD2", bus->Log()[0].line);
 }
 
 TEST_F(Query, ASilentModuleTimesOutAfter2000Ms) {
-    WinapiUseManualClock(100000);
+    const DWORD start = GetTickCount();
     EXPECT_EQ(COM_TIMEOUT, Ask("$05M", 1));
-    DWORD waited = GetTickCount() - 100000;
+    DWORD waited = GetTickCount() - start;
     EXPECT_GE(waited, 2000u);
-    EXPECT_LT(waited, 2010u);
+    EXPECT_LE(waited, 2001u) << "over within the millisecond after the time-out";
     // The buffer never passes the command off as a reply.
     EXPECT_STREQ("", buffer);
 }
 
 TEST_F(Query, TheTimeOutEndsAcrossATickWrap) {
-    WinapiUseManualClock(0xFFFFFFFFu - 700u);
+    WinapiAdvanceClock(0xFFFFFFFFu - 700u - GetTickCount());
+    ASSERT_EQ(0xFFFFFFFFu - 700u, GetTickCount());
     EXPECT_EQ(COM_TIMEOUT, Ask("$05M", 1));
     DWORD waited = GetTickCount() - (0xFFFFFFFFu - 700u);
     EXPECT_GE(waited, 2000u);
-    EXPECT_LT(waited, 2010u);
+    EXPECT_LE(waited, 2001u) << "over within the millisecond after the time-out";
 }
 
 TEST_F(Query, ABadChecksum) {
-    ASSERT_EQ(1, bus.InjectFault(1, Fault(FaultKind::BadChecksum)));
+    ASSERT_EQ(1, bus->InjectFault(1, Fault(FaultKind::BadChecksum)));
     EXPECT_EQ(COM_CHECKSUM, Ask("$01M", 1));
 }
 
 TEST_F(Query, AReplyCutShort) {
-    ASSERT_EQ(1, bus.InjectFault(1, Fault(FaultKind::CutShort)));
+    ASSERT_EQ(1, bus->InjectFault(1, Fault(FaultKind::CutShort)));
     EXPECT_EQ(COM_CHECKSUM, Ask("$01M", 1));
-    ASSERT_EQ(1, bus.InjectFault(2, Fault(FaultKind::CutShort)));
+    ASSERT_EQ(1, bus->InjectFault(2, Fault(FaultKind::CutShort)));
     EXPECT_EQ(COM_OK, Ask("$02M", 0));
     EXPECT_STREQ("!02", buffer);
 }
 
 TEST_F(Query, AWrongFirstCharacterIsTheCallersToJudge) {
-    ASSERT_EQ(1, bus.InjectFault(1, Fault(FaultKind::WrongFirstChar)));
+    ASSERT_EQ(1, bus->InjectFault(1, Fault(FaultKind::WrongFirstChar)));
     EXPECT_EQ(COM_OK, Ask("$01M", 1));
     EXPECT_EQ('>', buffer[0]);
 }
@@ -98,7 +104,7 @@ TEST_F(Query, AReplyWithANulIsNoReply) {
         f.length = at;
         for (int checksum : {1, 0}) {
             int address = checksum ? 1 : 2;
-            ASSERT_EQ(1, bus.InjectFault(address, f));
+            ASSERT_EQ(1, bus->InjectFault(address, f));
             EXPECT_EQ(COM_OK, Ask(checksum ? "$01M" : "$02M", checksum)) << at;
             EXPECT_STREQ("", buffer) << at;
         }
@@ -117,7 +123,7 @@ TEST_F(Query, ReplyLengthAgainstTheBuffer) {
 TEST_F(Query, AnOverlongReplyFails) {
     Fault f(FaultKind::Overlong);
     f.length = 60;
-    ASSERT_EQ(1, bus.InjectFault(2, f));
+    ASSERT_EQ(1, bus->InjectFault(2, f));
     EXPECT_EQ(COM_FAILED, Ask("$02M", 0, 20));
     EXPECT_STREQ("!026050000000000000", buffer);
 }
@@ -126,13 +132,13 @@ TEST_F(Query, AnUnconfiguredOrClosedPortSendsNothing) {
     snprintf(buffer, sizeof buffer, "$01M");
     EXPECT_EQ(COM_FAILED, QueryCom(3, buffer, 20, 1, 0));
     EXPECT_STREQ("", buffer);
-    EXPECT_EQ(0u, bus.LogCount());
+    EXPECT_EQ(0u, bus->LogCount());
 }
 
 // A line never ended is no reply: the query times out with nothing in
 // the buffer.
 TEST_F(Query, AReplyNeverEndedTimesOut) {
-    ASSERT_EQ(1, bus.InjectFault(2, Fault(FaultKind::NeverEnded)));
+    ASSERT_EQ(1, bus->InjectFault(2, Fault(FaultKind::NeverEnded)));
     EXPECT_EQ(COM_TIMEOUT, Ask("$02M", 0));
     EXPECT_STREQ("", buffer);
 }
@@ -159,26 +165,45 @@ TEST_F(Query, TheProgrammingWaitCountsOnlyInTheFamilyXX01) {
     }
 }
 
-// On a raw port the test sends the module's bytes itself.
+// The test puts the far end's bytes on COM2's in-process line itself, and
+// reads what the driver wrote, on the manual clock.
 class QueryRaw : public SerialTest {
   protected:
     void SetUp() override {
         SerialTest::SetUp();
-        OpenRawPort(&raw, 2);
+        ScanEngineReset();
+        WinapiUseManualClock(1000);
+        far = world.Attach(2);
+        ASSERT_NE(nullptr, far);
+        world.onWritten = [this](int port, const std::string& bytes, unsigned long long, bool) {
+            if (port == 2) written += bytes;
+        };
+        ComSettings r = serialtest::Row(2);
+        ASSERT_EQ(1, PortTableMerge(&r));
+        ASSERT_EQ(1, OpenCom(2, "Test"));
     }
-    RawPort raw;
+    void TearDown() override {
+        CloseCom(2);
+        world.Detach();
+        ScanEngineReset();
+        SerialTest::TearDown();
+    }
+    // Bytes whose bits were on the line before: whole at the port now.
+    void Send(const std::string& bytes) { far->Talk(bytes, WinapiClockMicroseconds()); }
+    telviotest::LineWorld world;
+    modsim::Bus* far = nullptr;
+    std::string written; // what the driver wrote to COM2
     char buffer[40];
 };
 
 // A line queued before the query came for an earlier command: it is dropped
 // with the query's write, never returned as its reply.
 TEST_F(QueryRaw, ALineQueuedBeforeTheQueryIsNotItsReply) {
-    ASSERT_TRUE(raw.Send("!01\r!02\r>+1.0\rXY"));
-    WinapiUseManualClock(1000);
+    Send("!01\r!02\r>+1.0\rXY");
     snprintf(buffer, sizeof buffer, "$01M");
     EXPECT_EQ(COM_TIMEOUT, QueryCom(2, buffer, 20, 0, 0));
     EXPECT_STREQ("", buffer);
-    EXPECT_EQ("$01M\r", raw.Received(5));
+    EXPECT_EQ("$01M\r", written);
     char reply[COM_REPLY_SIZE];
     EXPECT_EQ(COM_INCOMPLETE, ReadCom(2, reply, COM_REPLY_SIZE, 0));
 }
@@ -191,7 +216,6 @@ TEST_F(QueryRaw, ALineQueuedBeforeTheQueryIsNotItsReply) {
 // it began, before the command was heard, it is no reply, even where its
 // tail has the reply's form: the module's own reply that follows is taken.
 TEST_F(QueryRaw, TheTailOfALineCutByTheWriteIsNoReply) {
-    WinapiUseManualClock(1000);
     const int kinds[] = {SCAN_AI_READ};
     ASSERT_EQ(1, ScanQueryBegin(2, "#010", 0, 0, kinds, 1, 0));
     int state = ScanQueryStep();
@@ -200,15 +224,15 @@ TEST_F(QueryRaw, TheTailOfALineCutByTheWriteIsNoReply) {
         state = ScanQueryStep();
     }
     ASSERT_EQ(1, ScanQueryWritten());
-    EXPECT_EQ("#010\r", raw.Received(5));
+    EXPECT_EQ("#010\r", written);
     // At once, while "#010" takes its 5 characters on the line.
-    ASSERT_TRUE(raw.Send(">+099.99\r"));
+    Send(">+099.99\r");
     state = ScanQueryStep();
     EXPECT_EQ(SS_BUSY, state);
     // The module's reply, whole once it has heard the command and the
     // reply's 9 characters have taken their time on the line.
     WinapiAdvanceClock(20);
-    ASSERT_TRUE(raw.Send(">+025.30\r"));
+    Send(">+025.30\r");
     for (int i = 0; i < 100 && state == SS_BUSY; i++) {
         WinapiAdvanceClock(1);
         state = ScanQueryStep();

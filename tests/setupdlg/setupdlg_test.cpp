@@ -3,6 +3,7 @@
 // what Cancel drops, the channel gestures, the copies of a channel's name,
 // help, the port warning, the range box and caption of each family, the
 // module test, and the controls an experiment locks.
+#include "line_world.h"
 #include "plugin_fixture.h"
 
 #include "frame/chanbar.h"
@@ -93,7 +94,8 @@ class SetupDialog : public PluginTest {
     void TearDown() override {
         WinapiDialogsReset();
         if (plugin.module) hostsim::FinishPlugin(&plugin);
-        bus.Close();
+        world.Detach();
+        WinapiUseRealClock();
         PluginTest::TearDown();
     }
     // The driver INI file holds these ports (COM number, 9600 baud, 8N1).
@@ -131,7 +133,7 @@ class SetupDialog : public PluginTest {
         return out;
     }
 
-    modsim::Bus bus;
+    telviotest::LineWorld world; // modules on in-process lines, for a test that asks them
 };
 
 // The host's message opens the type's own dialog on the block and no longer
@@ -649,12 +651,12 @@ TEST_F(SetupDialog, TestAcceptsTheModelsTheStartAccepts) {
         {"87018", "Wrong Module Type: ND-87018.", MB_ICONERROR},
         {"6017", "Wrong Module Type: ND-6017.", MB_ICONERROR},
     };
+    // The module on COM3's in-process line, on the manual clock.
+    WinapiUseManualClock(1000000);
+    modsim::Bus* bus = world.Attach(3);
+    ASSERT_NE(nullptr, bus);
     Ports({3});
     Load();
-    std::string error;
-    ASSERT_EQ(1, bus.Open(&error)) << error;
-    ASSERT_EQ(1, bus.SetLink(dir + "/com3"));
-    ASSERT_EQ(1, bus.Start());
     hostsim::Block* b = NewBlock();
     ASSERT_NE(nullptr, b);
     std::vector<modsim::Profile> profiles;
@@ -663,8 +665,8 @@ TEST_F(SetupDialog, TestAcceptsTheModelsTheStartAccepts) {
     for (size_t i = 0; i < profiles.size(); i++) {
         const Case& c = cases[i];
         SCOPED_TRACE(c.model);
-        bus.RemoveModule(1);
-        ASSERT_EQ(1, bus.AddModule(1, profiles[i], 0));
+        bus->RemoveModule(1);
+        ASSERT_EQ(1, bus->AddModule(1, profiles[i], 0));
         int boxes = WinapiMessageBoxCount();
         WinapiQueuePick(IDC_SETUP_PORT, "COM3");
         WinapiQueuePick(IDC_SETUP_ADDRESS, "1");

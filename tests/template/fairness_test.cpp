@@ -1,19 +1,24 @@
-// Fairness of the round robin beside a dead module, in real time through the
-// template's own turn loops: a block whose module falls silent once the
-// experiment runs, and a healthy block on the same port or on another one.
-// Under every error policy that lets the experiment go on, the healthy block
-// keeps at least 80 % of its samples: the failing block runs its policy and
-// passes the turn, and its module is tried again only at its retry time
-// while it stays silent. Both loops
-// are shown: the per-channel loop of the thermocouple type and the loop of
+// Fairness of the round robin beside a dead module, through the template's
+// own turn loops, on in-process lines and the manual clock: a block whose
+// module falls silent once the experiment runs, and a healthy block on the
+// same port or on another one. Under every error policy that lets the
+// experiment go on, the healthy block keeps at least 80 % of its samples,
+// every slot but those the dead module's transactions hold the engine for:
+// the failing block runs its policy and passes the turn, and its module is
+// tried again only at its retry time while it stays silent. Both loops are
+// shown: the per-channel loop of the thermocouple type and the loop of
 // the types with one request per sweep (a thermocouple module read whole).
 #include "template_fixture.h"
 #include "frame/fields.h"
 #include "frame/loops.h"
 
+#include <cmath>
+#include <map>
+#include <utility>
+
 namespace {
 
-using templatetest::TemplateTest;
+using templatetest::TemplateLineTest;
 
 // The one-request type of this test: the sweep reads every channel of a
 // thermocouple module at once ("#AA") and delivers the first.
@@ -81,12 +86,14 @@ void PrintTo(const FairCase& c, std::ostream* os) {
 
 const double kSeconds = 8.0;
 const double kDistance = 0.1;
+const double kRead = 0.02; // a read of a whole module at 38400 baud, and the quiet behind it
 
-class Fairness : public TemplateTest, public ::testing::WithParamInterface<FairCase> {
+class Fairness : public TemplateLineTest, public ::testing::WithParamInterface<FairCase> {
   protected:
     void SetUp() override {
-        TemplateTest::SetUp();
-        WinapiUseRealClock();
+        TemplateLineTest::SetUp();
+        second = world.Attach(2);
+        ASSERT_NE(nullptr, second);
         Register("WHOLE_MODULE", "Whole", Whole_ClassProc, Whole_Process);
         // Both lines at 38400 baud: a reading of the whole module, its 58
         // characters and the quiet behind them, fits the sample distance.
@@ -99,8 +106,7 @@ class Fairness : public TemplateTest, public ::testing::WithParamInterface<FairC
     void TearDown() override {
         while (hostsim::BlockCount() > 0)
             hostsim::DeleteBlock(hostsim::BlockAt(0));
-        second.Close();
-        TemplateTest::TearDown();
+        TemplateLineTest::TearDown();
     }
     hostsim::Block* Make(const char* name, int port, int address, const FairCase& c) {
         hostsim::Block* b = NewBlock(c.loop == PER_CHANNEL ? "Q7018_I_MODULE" : "WHOLE_MODULE");
@@ -117,29 +123,31 @@ class Fairness : public TemplateTest, public ::testing::WithParamInterface<FairC
         P(b)->Mess.Error_Var_Nr = 4;
         return b;
     }
-    modsim::Bus second;
+    modsim::Bus* second = nullptr;
+    unsigned long long experimentUs = 0;
 };
 
 TEST_P(Fairness, AHealthyBlockKeepsItsSamplesBesideADeadModule) {
     const FairCase& c = GetParam();
     Module();
-    std::string error;
-    ASSERT_EQ(1, second.Open(&error)) << error;
-    ASSERT_EQ(1, second.SetLink(ComLink(2)));
-    ASSERT_EQ(1, second.Start());
-    ASSERT_EQ(1, bus.AddModule(2, "6018", 0));
-    ASSERT_EQ(1, second.AddModule(2, "6018", 0));
-    bus.SetChannel(2, 0, 42.0);
-    second.SetChannel(2, 0, 42.0);
+    ASSERT_EQ(1, bus->AddModule(2, "6018", 0));
+    ASSERT_EQ(1, second->AddModule(2, "6018", 0));
+    bus->SetChannel(2, 0, 42.0);
+    second->SetChannel(2, 0, 42.0);
     hostsim::Block* dead = Make("Dead", 1, 1, c);
     hostsim::Block* healthy = Make("Healthy", c.samePort ? 1 : 2, 2, c);
     ASSERT_TRUE(dead && healthy);
 
     hostsim::ExperimentOptions o;
     o.seconds = kSeconds;
+    o.idleSleepMs = 1;
+    o.realSecondsLimit = 60.0;
+    // Each cycle takes the host 200 us of the clock.
+    o.onCycle = [](int, int) { WinapiAdvanceClockMicroseconds(200); };
     o.onStarted = [&] {
+        experimentUs = WinapiClockMicroseconds();
         ASSERT_EQ(1,
-                  bus.InjectFault(1, modsim::Fault(modsim::FaultKind::Silence, modsim::kAlways)));
+                  bus->InjectFault(1, modsim::Fault(modsim::FaultKind::Silence, modsim::kAlways)));
     };
     hostsim::ExperimentResult r;
     ASSERT_EQ(1, hostsim::RunExperiment(o, &r)) << r.error;
@@ -155,6 +163,44 @@ TEST_P(Fairness, AHealthyBlockKeepsItsSamplesBesideADeadModule) {
         deadSamples += out[i].module == &dead->record;
     }
     EXPECT_GE(samples, 0.8 * kSeconds / kDistance);
+    // Slot by slot: the dead module's transaction holds the engine from its
+    // first ask until its last ask has timed out (the line waits for its
+    // guard between the two), and its own line for the guard after that.
+    // Only a slot whose window that holds, but for less than a read of the
+    // line (20 ms), may lack its sample; every sample is read within its
+    // slot's window.
+    const double timeout = (BusyTimeOut + 1) / 1000.0, guard = GuardMs() / 1000.0;
+    std::vector<std::pair<double, double>> held;
+    for (const Heard& h : heard) {
+        if (h.line.compare(0, 3, "#01") != 0 || h.us < experimentUs) continue;
+        const double at = (h.us - experimentUs) / 1e6;
+        const double end = at + timeout + (c.samePort ? guard : 0.0);
+        if (!held.empty() && at - held.back().second <= guard + 0.002)
+            held.back().second = end;
+        else
+            held.push_back({at - 0.002, end});
+    }
+    ASSERT_FALSE(held.empty());
+    std::map<long, const hostsim::ReleasedBlock*> slots;
+    for (size_t i = r.firstOutputBlock; i < out.size(); i++)
+        if (out[i].module == &healthy->record) {
+            const long slot = std::lround(out[i].time / kDistance);
+            EXPECT_EQ(0u, slots.count(slot)) << "slot " << slot << " twice";
+            slots[slot] = &out[i];
+        }
+    for (long k = 0; k < std::lround(kSeconds / kDistance); k++) {
+        const double t = k * kDistance;
+        bool lost = false;
+        for (const auto& span : held)
+            lost = lost || (span.first <= t + kRead && span.second >= t + kDistance);
+        auto it = slots.find(k);
+        if (it == slots.end()) {
+            EXPECT_TRUE(lost) << "slot " << t << " has no sample";
+        } else {
+            EXPECT_GE(it->second->releasedAt, t) << "slot " << t;
+            EXPECT_LT(it->second->releasedAt, t + kDistance) << "slot " << t;
+        }
+    }
     EXPECT_EQ(0u, deadSamples);
     // The dead module's failure is shown once, naming the block and module.
     ASSERT_EQ(1u, hostsim::Warnings().size());

@@ -1,5 +1,6 @@
 // The set-up sequences of the modules' own output watchdogs, against a
-// simulated digital output module on COM1: the exact command lines of both
+// simulated digital output module on COM1's in-process line, on the manual
+// clock: the exact command lines of both
 // module series, the keep-alive armed when the watchdog is on, and a wrong
 // reply that ends the sequence and stops the experiment.
 #include "frame/modwatchdog.h"
@@ -8,7 +9,7 @@
 
 namespace {
 
-using templatetest::TemplateTest;
+using TemplateTest = templatetest::TemplateLineTest;
 
 constexpr TemplateType kType = ND6018_Descriptor({.type = "WD", .restartNote = "Restart WD"});
 
@@ -17,10 +18,6 @@ class ModuleWatchdog : public TemplateTest {
     void SetUp() override {
         TemplateTest::SetUp();
         WatchdogReset();
-        std::string error;
-        ASSERT_EQ(1, bus.Open(&error)) << error;
-        ASSERT_EQ(1, bus.SetLink(ComLink(1)));
-        ASSERT_EQ(1, bus.Start());
         block = NewBlock();
         ASSERT_NE(nullptr, block);
         ASSERT_EQ(1, OpenCom(1, "WD"));
@@ -39,7 +36,7 @@ class ModuleWatchdog : public TemplateTest {
     }
     std::vector<std::string> Lines() {
         std::vector<std::string> out;
-        for (const modsim::LogEntry& e : bus.Log())
+        for (const modsim::LogEntry& e : bus->Log())
             out.push_back(e.line);
         return out;
     }
@@ -70,9 +67,9 @@ TEST_F(ModuleWatchdog, TheSixThousandSeriesAsksItsTimeBaseAndArmsThePort) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.model) + (c.on ? " on" : " off"));
-        bus.RemoveModule(1);
-        ASSERT_EQ(1, bus.AddModule(1, c.model, 0));
-        bus.ClearLog();
+        bus->RemoveModule(1);
+        ASSERT_EQ(1, bus->AddModule(1, c.model, 0));
+        bus->ClearLog();
         WatchdogReset();
         MessParam watch = Watch(c.on, 2);
         EXPECT_EQ(1, ModuleWatchdog6000(&kType, &block->record, 0, 1, &watch, "FF", 0, "0000", 0));
@@ -83,7 +80,7 @@ TEST_F(ModuleWatchdog, TheSixThousandSeriesAsksItsTimeBaseAndArmsThePort) {
 }
 
 TEST_F(ModuleWatchdog, TheSevenThousandSeriesInBothOrders) {
-    ASSERT_EQ(1, bus.AddModule(1, "7050", 0));
+    ASSERT_EQ(1, bus->AddModule(1, "7050", 0));
     WatchdogStep safe[2];
     ASSERT_EQ(1, WatchdogStepFormat(&safe[0], REPLY_ACK_OUTPUT, 0, "#%02X00%02X", 1, 0x05));
     ASSERT_EQ(1, WatchdogStepFormat(&safe[1], REPLY_ACK, 0, "~%02X5S", 1));
@@ -101,7 +98,7 @@ TEST_F(ModuleWatchdog, TheSevenThousandSeriesInBothOrders) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.flags * 10 + c.on);
-        bus.ClearLog();
+        bus->ClearLog();
         WatchdogReset();
         MessParam watch = Watch(c.on, 13);
         EXPECT_EQ(1,
@@ -114,7 +111,7 @@ TEST_F(ModuleWatchdog, TheSevenThousandSeriesInBothOrders) {
 TEST_F(ModuleWatchdog, AWrongReplyEndsTheSequenceAndStopsTheExperiment) {
     // An analog input module knows no output byte: "?01" to the safe value,
     // asked once more.
-    ASSERT_EQ(1, bus.AddModule(1, "6018", 0));
+    ASSERT_EQ(1, bus->AddModule(1, "6018", 0));
     WatchdogStep safe[2];
     ASSERT_EQ(1, WatchdogStepFormat(&safe[0], REPLY_ACK_OUTPUT, 0, "#%02X00%02X", 1, 0xFF));
     ASSERT_EQ(1, WatchdogStepFormat(&safe[1], REPLY_ACK, 0, "~%02X5S", 1));
@@ -128,7 +125,7 @@ TEST_F(ModuleWatchdog, AWrongReplyEndsTheSequenceAndStopsTheExperiment) {
 }
 
 TEST_F(ModuleWatchdog, ACommandThatDoesNotFitIsNeverSent) {
-    ASSERT_EQ(1, bus.AddModule(1, "7050", 0));
+    ASSERT_EQ(1, bus->AddModule(1, "7050", 0));
     WatchdogStep step;
     EXPECT_EQ(0, WatchdogStepFormat(&step, REPLY_ACK_OUTPUT, 0, "#%02X%s", 1,
                                     std::string(60, '7').c_str()));

@@ -1,6 +1,7 @@
 // Blocks of the thermocouple type in the stand-in host: its class registered
 // from the test side with the type's procedures, a module bus on COM1 that
-// new blocks take, and helpers to read a block's records.
+// new blocks take (on its in-process line, on the manual clock), and
+// helpers to read a block's records.
 #ifndef TESTS_TEMPLATE_FIXTURE_H
 #define TESTS_TEMPLATE_FIXTURE_H
 
@@ -16,10 +17,12 @@ int MODULE_CALL ND6018P_Process(ModuleRecord* module);
 
 namespace templatetest {
 
-class TemplateTest : public enginetest::EngineTest {
+// The frame's fixture over either engine fixture: the thermocouple types
+// registered, the port table's row for COM1, no global settings.
+template <class Base> class TemplateFrame : public Base {
   protected:
     void SetUp() override {
-        EngineTest::SetUp();
+        Base::SetUp();
         Register("Q7018_I_MODULE", "Q7018-I-00", ND6018_ClassProc, ND6018_Process);
         Register("Q7018P_I_MODULE", "Q7018P-I-00", ND6018P_ClassProc, ND6018P_Process);
         ComSettings r = enginetest::Row(1);
@@ -32,7 +35,7 @@ class TemplateTest : public enginetest::EngineTest {
                   ModuleProcessProc process) {
         ModuleClassRecord rec;
         memset(&rec, 0, sizeof rec);
-        rec.hInstance = module;
+        rec.hInstance = this->module;
         rec.pszClassName = className;
         rec.uParamSize = 1576;
         rec.uRuntimeSize = 56;
@@ -54,18 +57,17 @@ class TemplateTest : public enginetest::EngineTest {
     static ND6018_Runtime* R(hostsim::Block* b) {
         return reinterpret_cast<ND6018_Runtime*>(b->runtime.data());
     }
-    // A thermocouple module at address 1 on COM1, served by its own thread.
-    void Module(int checksum = 0) {
-        std::string error;
-        ASSERT_EQ(1, bus.Open(&error)) << error;
-        ASSERT_EQ(1, bus.SetLink(ComLink(1)));
-        ASSERT_EQ(1, bus.Start());
-        ASSERT_EQ(1, bus.AddModule(1, "6018", checksum));
-    }
     const hostsim::Warning* LastWarning() const {
         const std::vector<hostsim::Warning>& w = hostsim::Warnings();
         return w.empty() ? nullptr : &w.back();
     }
+};
+
+// Blocks whose module bus is on COM1's in-process line, on the manual clock.
+class TemplateLineTest : public TemplateFrame<enginetest::EngineLineTest> {
+  protected:
+    // A thermocouple module at address 1 on COM1.
+    void Module(int checksum = 0) { ASSERT_EQ(1, bus->AddModule(1, "6018", checksum)); }
 };
 
 } // namespace templatetest

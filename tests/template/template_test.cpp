@@ -7,7 +7,6 @@
 #include "frame/fields.h"
 #include "frame/loops.h"
 #include "frame/start.h"
-#include "process_until.h"
 #include <algorithm>
 #include "serial/watchdog.h"
 
@@ -15,7 +14,8 @@ namespace {
 
 using modsim::Fault;
 using modsim::FaultKind;
-using templatetest::TemplateTest;
+// The blocks' modules are on COM1's in-process line, on the manual clock.
+using TemplateTest = templatetest::TemplateLineTest;
 
 TEST_F(TemplateTest, ANewBlockHasOneChannelTypeJAndTheDefaultNames) {
     int answer = 0;
@@ -258,11 +258,7 @@ TEST_F(TemplateTest, RefreshTakesTheSettingsOfTheBlocksPortFromThePortTable) {
 // is due, a ready request waits for the type's delivery, and the module's
 // watchdog is kept alive at the idle turns and disarmed at the stop.
 TEST_F(TemplateTest, TheSweepLoopOfTheOneRequestTypes) {
-    std::string error;
-    ASSERT_EQ(1, bus.Open(&error)) << error;
-    ASSERT_EQ(1, bus.SetLink(ComLink(1)));
-    ASSERT_EQ(1, bus.Start());
-    ASSERT_EQ(1, bus.AddModule(1, "6050", 0));
+    ASSERT_EQ(1, bus->AddModule(1, "6050", 0));
     hostsim::Block* b = NewBlock();
     ASSERT_NE(nullptr, b);
     TemplateType t = ND6018_Descriptor({.type = "TEST", .restartNote = "Restart test"});
@@ -293,44 +289,43 @@ TEST_F(TemplateTest, TheSweepLoopOfTheOneRequestTypes) {
     rt->Next_Due = 0.0;
     ASSERT_EQ(1, WatchdogArm(1, &P(b)->Mess));
     ModuleTableResetCursor();
-    WinapiUseManualClock(10000);
     hostsim::StartExperimentClock();
     // 1 ms of the manual clock a call: the pause between writes passes.
     auto sweep = [&] { TemplateProcessSweep(&t, &b->record, &steps); };
     auto processUntil = [&](int count) {
-        telviotest::TurnUntil(
-            sweep, [&] { return deliveries >= count; }, 2000, [this] { WaitHeard(); });
+        TurnUntil(sweep, [&] { return deliveries >= count; });
+        ASSERT_EQ(1, HearAll());
     };
     processUntil(1);
     ASSERT_EQ(1, deliveries);
     modsim::Module m;
-    ASSERT_EQ(1, bus.GetModule(1, &m));
+    ASSERT_EQ(1, bus->GetModule(1, &m));
     EXPECT_EQ(0x5Au, m.digitalOutputs);
     EXPECT_DOUBLE_EQ(0.5, rt->Next_Due);
     // Nothing due before 0.5 s: the turn passes without traffic.
-    WaitHeard();
-    bus.ClearLog();
+    bus->ClearLog();
     WinapiAdvanceClock(100);
+    unsigned long written = WinapiCommLinesWritten(1);
     EXPECT_EQ(0, TemplateProcessSweep(&t, &b->record, &steps));
-    WaitHeard();
+    EXPECT_EQ(written, WinapiCommLinesWritten(1));
+    ASSERT_EQ(1, HearAll());
     EXPECT_TRUE(Wire().empty());
     // Due again; a delivery the host has no room for keeps the turn waiting.
     WinapiAdvanceClock(400);
     image = 0x01;
     refuse = 1;
-    telviotest::TurnUntil(
-        sweep, [] { return ScanState() == SS_READY; }, 2000, [this] { WaitHeard(); });
+    TurnUntil(sweep, [] { return ScanState() == SS_READY; });
     ASSERT_EQ(SS_READY, ScanState());
     EXPECT_EQ(0, TemplateProcessSweep(&t, &b->record, &steps));
     EXPECT_DOUBLE_EQ(0.5, rt->Next_Due);
     refuse = 0;
     EXPECT_EQ(1, TemplateProcessSweep(&t, &b->record, &steps));
     EXPECT_DOUBLE_EQ(1.0, rt->Next_Due);
-    ASSERT_EQ(1, bus.GetModule(1, &m));
+    ASSERT_EQ(1, bus->GetModule(1, &m));
     EXPECT_EQ(0x01u, m.digitalOutputs);
     // Half the watchdog time later the idle turn sends the keep-alive.
-    WaitHeard();
-    bus.ClearLog();
+    ASSERT_EQ(1, HearAll());
+    bus->ClearLog();
     WinapiAdvanceClock(600);
     processUntil(3);
     std::vector<std::string> wire = Wire();
@@ -358,11 +353,7 @@ TEST_F(TemplateTest, ALoadedRecordKeepsTheModulesChannelsAndTheBlockFollowsItsMa
 // A type with one request per sweep whose start failed never polls: its
 // request handle is invalid from the start on, whatever the record held.
 TEST_F(TemplateTest, AOneRequestTypeWhoseStartFailedNeverPolls) {
-    std::string error;
-    ASSERT_EQ(1, bus.Open(&error)) << error;
-    ASSERT_EQ(1, bus.SetLink(ComLink(1)));
-    ASSERT_EQ(1, bus.Start());
-    ASSERT_EQ(1, bus.AddModule(2, "6018", 0));
+    ASSERT_EQ(1, bus->AddModule(2, "6018", 0));
     hostsim::Block* other = NewBlock(); // a block whose request is handle 0
     hostsim::Block* b = NewBlock();
     ASSERT_NE(nullptr, other);
@@ -378,18 +369,19 @@ TEST_F(TemplateTest, AOneRequestTypeWhoseStartFailedNeverPolls) {
     ASSERT_EQ(0, R(other)->ScanHandle);
     R(b)->ScanHandle = 0; // left from before, or a zeroed record
     P(b)->Module_Address = 9;
-    WinapiUseManualClock(1000);
     EXPECT_EQ(0, TemplateStartMeasurement(&t, &b->record));
     EXPECT_EQ(-1, R(b)->ScanHandle);
     hostsim::StartExperimentClock();
-    WaitHeard();
-    bus.ClearLog();
+    ASSERT_EQ(1, HearAll());
+    bus->ClearLog();
+    const unsigned long written = WinapiCommLinesWritten(1);
     ModuleTableResetCursor();
     ModuleTableNext(); // the failed block's turn
     ASSERT_EQ(&b->record, ModuleTableCurrent());
     EXPECT_EQ(0, TemplateProcessSweep(&t, &b->record, nullptr));
     EXPECT_EQ(SS_IDLE, ScanState());
-    WaitHeard();
+    EXPECT_EQ(written, WinapiCommLinesWritten(1));
+    ASSERT_EQ(1, HearAll());
     EXPECT_TRUE(Wire().empty());
     TemplateStopMeasurement(&b->record, &t);
     TemplateStopMeasurement(&other->record, &t);
@@ -422,13 +414,10 @@ TEST_F(TemplateTest, AStartQueryIsAskedOnceMoreAndFailsOnABrokenReplyTwice) {
                  {"silent twice", FaultKind::Silence, 2, 0, 2}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        bus.ClearLog();
+        bus->ClearLog();
         if (c.times) {
-            ASSERT_EQ(1, bus.InjectFault(1, Fault(c.fault, c.times)));
+            ASSERT_EQ(1, bus->InjectFault(1, Fault(c.fault, c.times)));
         }
-        // The silent module's time-outs pass on the manual clock; a reply,
-        // whole or broken, is waited for on the real one.
-        if (c.times == 2 && c.fault == FaultKind::Silence) WinapiUseManualClock(1000);
         int stops = hostsim::StopExperimentCalls();
         char text[TEMPLATE_QUERY_SIZE] = "$012";
         EXPECT_EQ(c.answer, TemplateSendAndExpect(&t, &b->record, text, REPLY_CONFIGURATION, 1, 0));
@@ -440,11 +429,10 @@ TEST_F(TemplateTest, AStartQueryIsAskedOnceMoreAndFailsOnABrokenReplyTwice) {
             EXPECT_EQ("Q7018-I-00", LastWarning()->caption);
             EXPECT_EQ("Communication problem with this module occured.", LastWarning()->text);
         }
-        WinapiUseRealClock();
         // The module has heard the queries before its fault goes.
-        WaitHeard();
-        EXPECT_EQ(c.asks, bus.Log().size());
-        bus.ClearFaults(1);
+        ASSERT_EQ(1, HearAll());
+        EXPECT_EQ(c.asks, bus->Log().size());
+        bus->ClearFaults(1);
         ComDiscardReply(1);
     }
 }

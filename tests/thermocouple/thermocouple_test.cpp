@@ -1,16 +1,16 @@
-// The thermocouple types against a simulated module: the start sequence with
+// The thermocouple types against a simulated module on COM1's in-process
+// line, on the manual clock: the start sequence with
 // a matching and a differing type code, a silent module, and the values of a
 // running experiment delivered into the host's data blocks.
 #include "template_fixture.h"
-
-#include "process_until.h"
 
 #include <functional>
 
 namespace {
 
 using enginetest::MonitorHas;
-using templatetest::TemplateTest;
+// The module is on COM1's in-process line, on the manual clock.
+using TemplateTest = templatetest::TemplateLineTest;
 
 class Thermocouple : public TemplateTest {
   protected:
@@ -21,7 +21,8 @@ class Thermocouple : public TemplateTest {
     // Processes the block until `count` data blocks have been delivered or
     // the module has had two seconds.
     void ProcessUntil(hostsim::Block* b, size_t count) {
-        telviotest::ProcessUntilDelivered(b, count, 2000, [this] { WaitHeard(); });
+        TurnUntil([b] { hostsim::ProcessBlock(b); },
+                  [count] { return hostsim::ReleasedOutputBlocks().size() >= count; });
     }
 };
 
@@ -57,19 +58,14 @@ TEST_F(Thermocouple, ADifferingTypeCodeIsWrittenWithTheBlocksBaudRate) {
     ASSERT_EQ(5u, lines.size());
     EXPECT_EQ("%01010F0600", lines[4]);
     modsim::Module m;
-    ASSERT_EQ(1, bus.GetModule(1, &m));
+    ASSERT_EQ(1, bus->GetModule(1, &m));
     EXPECT_EQ(0x0F, m.typeCode);
     Stop(b);
 }
 
 TEST_F(Thermocouple, ASilentModuleFailsTheStartAndTheBlockNeverPolls) {
-    std::string error;
-    ASSERT_EQ(1, bus.Open(&error)) << error;
-    ASSERT_EQ(1, bus.SetLink(ComLink(1)));
-    ASSERT_EQ(1, bus.Start());
     hostsim::Block* b = NewBlock();
     ASSERT_NE(nullptr, b);
-    WinapiUseManualClock(1000);
     R(b)->Error_Waiting = 1;
     R(b)->Resume_Time = 99.0;
     EXPECT_EQ(0, Start(b));
@@ -79,27 +75,26 @@ TEST_F(Thermocouple, ASilentModuleFailsTheStartAndTheBlockNeverPolls) {
     EXPECT_EQ("Module does not reply!\n\267 Connected ?\n\267 Switched on ?", LastWarning()->text);
     EXPECT_EQ(0, R(b)->Error_Waiting);
     // The host may still call it: the block sends nothing and passes the turn.
-    WaitHeard();
-    bus.ClearLog();
+    ASSERT_EQ(1, HearAll());
+    bus->ClearLog();
     hostsim::StartExperimentClock();
     EXPECT_EQ(0, hostsim::ProcessBlock(b));
     EXPECT_EQ(SS_IDLE, ScanState());
-    WaitHeard();
+    ASSERT_EQ(1, HearAll());
     EXPECT_TRUE(Wire().empty());
     Stop(b);
 }
 
 TEST_F(Thermocouple, EachSweepDeliversEveryChannelStampedWithItsDueTime) {
     Module();
-    bus.SetChannel(1, 0, 21.5);
-    bus.SetChannel(1, 2, -3.25);
+    bus->SetChannel(1, 0, 21.5);
+    bus->SetChannel(1, 2, -3.25);
     hostsim::Block* b = NewBlock();
     ASSERT_NE(nullptr, b);
     b->record.uOutputs = 2;
     P(b)->Channel_Mask = 0x5;
     P(b)->Mess.Sample_Distance = 0.5;
     ASSERT_EQ(1, Start(b));
-    WinapiUseManualClock(10000);
     hostsim::StartExperimentClock();
     ProcessUntil(b, 2);
     const std::vector<hostsim::ReleasedBlock>& out = hostsim::ReleasedOutputBlocks();
@@ -120,8 +115,7 @@ TEST_F(Thermocouple, EachSweepDeliversEveryChannelStampedWithItsDueTime) {
     // A value that finds no data block waits for a later call.
     WinapiAdvanceClock(500);
     hostsim::WithholdOutputBlocks(true);
-    telviotest::ProcessUntil(
-        {b}, [] { return ScanState() == SS_READY; }, 2000, [this] { WaitHeard(); });
+    TurnUntil([b] { hostsim::ProcessBlock(b); }, [] { return ScanState() == SS_READY; });
     ASSERT_EQ(SS_READY, ScanState());
     EXPECT_EQ(0, hostsim::ProcessBlock(b));
     hostsim::WithholdOutputBlocks(false);
@@ -141,12 +135,10 @@ TEST_F(Thermocouple, AfterAFailedReadTheBlockWaitsThenRestarts) {
     P(b)->Mess.Error_Stop = 0;
     P(b)->Mess.Error_Wait_Min = 2;
     ASSERT_EQ(1, Start(b));
-    WinapiUseManualClock(10000);
     hostsim::StartExperimentClock();
-    ASSERT_EQ(1, bus.InjectFault(1, modsim::Fault(modsim::FaultKind::Silence, modsim::kAlways)));
+    ASSERT_EQ(1, bus->InjectFault(1, modsim::Fault(modsim::FaultKind::Silence, modsim::kAlways)));
     for (int i = 0; i < 50 && !R(b)->Error_Waiting; i++) {
         hostsim::ProcessBlock(b);
-        usleep(2000);
         WinapiAdvanceClock(static_cast<DWORD>(BusyTimeOut) + 1);
     }
     ASSERT_EQ(1, R(b)->Error_Waiting);
@@ -154,11 +146,11 @@ TEST_F(Thermocouple, AfterAFailedReadTheBlockWaitsThenRestarts) {
     EXPECT_GE(resume, 120.0);
     // Until the resume time the block passes the turn and sends nothing. The
     // module has heard the repeat before its silence ends.
-    WaitHeard();
-    ASSERT_EQ(1, bus.ClearFaults(1));
-    bus.ClearLog();
+    ASSERT_EQ(1, HearAll());
+    ASSERT_EQ(1, bus->ClearFaults(1));
+    bus->ClearLog();
     EXPECT_EQ(0, hostsim::ProcessBlock(b));
-    WaitHeard();
+    ASSERT_EQ(1, HearAll());
     EXPECT_TRUE(Wire().empty());
     EXPECT_EQ(0, MonitorHas("Restart 6018"));
     WinapiAdvanceClock(static_cast<DWORD>((resume - CurrentExperimentTime(1)) * 1000.0) + 10);
@@ -173,14 +165,13 @@ TEST_F(Thermocouple, AfterAFailedReadTheBlockWaitsThenRestarts) {
 
 TEST_F(Thermocouple, WithGlobalSettingsEachSweepIsABlockOfEqualSamples) {
     Module();
-    bus.SetChannel(1, 0, 7.5);
+    bus->SetChannel(1, 0, 7.5);
     hostsim::Block* b = NewBlock("Q7018P_I_MODULE");
     ASSERT_NE(nullptr, b);
     P(b)->Mess.Use_Global_Settings = 1;
     fGlobalMilliSecondsPerSample = 20.0;
     uiGlobalBlockSize = 50;
     ASSERT_EQ(1, Start(b));
-    WinapiUseManualClock(10000);
     hostsim::StartExperimentClock();
     ProcessUntil(b, 1);
     WinapiAdvanceClock(1000);
@@ -203,7 +194,7 @@ TEST_F(Thermocouple, WithGlobalSettingsEachSweepIsABlockOfEqualSamples) {
 // passes the turn to the next.
 TEST_F(Thermocouple, OnlyTheBlockAtTheCursorPollsAndNothingDuePassesTheTurn) {
     Module();
-    ASSERT_EQ(1, bus.AddModule(2, "6018", 0));
+    ASSERT_EQ(1, bus->AddModule(2, "6018", 0));
     hostsim::Block* a = NewBlock();
     hostsim::Block* b = NewBlock();
     ASSERT_NE(nullptr, a);
@@ -211,11 +202,10 @@ TEST_F(Thermocouple, OnlyTheBlockAtTheCursorPollsAndNothingDuePassesTheTurn) {
     P(b)->Module_Address = 2;
     ASSERT_EQ(1, Start(a));
     ASSERT_EQ(1, Start(b));
-    WinapiUseManualClock(10000);
     hostsim::StartExperimentClock();
     ASSERT_EQ(&a->record, ModuleTableCurrent());
-    WaitHeard();
-    bus.ClearLog();
+    ASSERT_EQ(1, HearAll());
+    bus->ClearLog();
     EXPECT_EQ(0, hostsim::ProcessBlock(b));
     EXPECT_EQ(SS_IDLE, ScanState());
     EXPECT_EQ(&a->record, ModuleTableCurrent()) << "a block off the cursor leaves it alone";
@@ -226,13 +216,13 @@ TEST_F(Thermocouple, OnlyTheBlockAtTheCursorPollsAndNothingDuePassesTheTurn) {
     ASSERT_EQ(2u, hostsim::ReleasedOutputBlocks().size());
     EXPECT_EQ(&a->record, ModuleTableCurrent());
     // Both swept at 0 s: before 1 s nothing is due, each passes at once.
-    WaitHeard();
-    bus.ClearLog();
+    ASSERT_EQ(1, HearAll());
+    bus->ClearLog();
     EXPECT_EQ(0, hostsim::ProcessBlock(a));
     EXPECT_EQ(&b->record, ModuleTableCurrent());
     EXPECT_EQ(0, hostsim::ProcessBlock(b));
     EXPECT_EQ(&a->record, ModuleTableCurrent());
-    WaitHeard();
+    ASSERT_EQ(1, HearAll());
     EXPECT_TRUE(Wire().empty());
     Stop(a);
     Stop(b);
@@ -246,9 +236,9 @@ TEST_F(Thermocouple, OnlyTheBlockAtTheCursorPollsAndNothingDuePassesTheTurn) {
 // once it answers. The first failure is shown once under the block's name.
 TEST_F(Thermocouple, AFailedReadWithoutAWaitPassesTheTurnAndIsTriedAgain) {
     Module();
-    ASSERT_EQ(1, bus.AddModule(2, "6018", 0));
-    bus.SetChannel(1, 1, 4.5);
-    bus.SetChannel(1, 3, 8.5);
+    ASSERT_EQ(1, bus->AddModule(2, "6018", 0));
+    bus->SetChannel(1, 1, 4.5);
+    bus->SetChannel(1, 3, 8.5);
     hostsim::Block* a = NewBlock();
     hostsim::Block* other = NewBlock();
     ASSERT_TRUE(a && other);
@@ -268,18 +258,15 @@ TEST_F(Thermocouple, AFailedReadWithoutAWaitPassesTheTurnAndIsTriedAgain) {
     MonitorStart();
     ASSERT_EQ(1, Start(a));
     ASSERT_EQ(1, Start(other));
-    WinapiUseManualClock(10000);
     hostsim::StartExperimentClock();
     modsim::Fault silent(modsim::FaultKind::Silence, modsim::kAlways);
     silent.match = "#013";
-    ASSERT_EQ(1, bus.InjectFault(1, silent));
-    // Both blocks in turn, 1 ms a cycle, until `done`; a cycle with a
-    // transfer in flight gives the module a millisecond of real time too.
+    ASSERT_EQ(1, bus->InjectFault(1, silent));
+    // Both blocks in turn, 1 ms a cycle, until `done`.
     auto cycle = [&](const std::function<bool()>& done) {
         for (int i = 0; i < 20000 && !done(); i++) {
             hostsim::ProcessBlock(a);
             hostsim::ProcessBlock(other);
-            if (ScanState() == SS_BUSY) usleep(1000);
             WinapiAdvanceClock(1);
         }
     };
@@ -298,20 +285,32 @@ TEST_F(Thermocouple, AFailedReadWithoutAWaitPassesTheTurnAndIsTriedAgain) {
     // While it waits, the other block measures on, and the failing module
     // is asked nothing.
     size_t before = hostsim::ReleasedOutputBlocks().size();
-    WaitHeard();
-    bus.ClearLog();
+    ASSERT_EQ(1, HearAll());
+    bus->ClearLog();
     cycle([&] { return CurrentExperimentTime(1) >= retryAt() - 0.01; });
     int others = 0;
     for (size_t i = before; i < hostsim::ReleasedOutputBlocks().size(); i++)
         others += hostsim::ReleasedOutputBlocks()[i].module == &other->record;
     EXPECT_GE(others, 8);
+    // Slot after slot, none skipped, each read within its interval.
+    double last = -1.0;
+    for (size_t i = before; i < hostsim::ReleasedOutputBlocks().size(); i++) {
+        const hostsim::ReleasedBlock& r = hostsim::ReleasedOutputBlocks()[i];
+        if (r.module != &other->record) continue;
+        if (last >= 0.0) {
+            EXPECT_DOUBLE_EQ(last + 0.5, r.time);
+        }
+        EXPECT_LT(r.releasedAt, r.time + 0.5) << r.time;
+        last = r.time;
+    }
+    EXPECT_GT(last + 2 * 0.5, CurrentExperimentTime(1)) << "every slot whose interval is over came";
     for (const std::string& line : Wire())
         EXPECT_EQ(std::string::npos, line.find("#01")) << line;
 
     // The retry asks once, without a repeat; failing again, the module waits
     // as long as after the first failure; no second warning.
-    WaitHeard();
-    bus.ClearLog();
+    ASSERT_EQ(1, HearAll());
+    bus->ClearLog();
     double first = retryAt();
     cycle([&] { return retryAt() > first; });
     EXPECT_EQ(1, MonitorHas("Repeat")) << "the first failure only";
@@ -320,9 +319,9 @@ TEST_F(Thermocouple, AFailedReadWithoutAWaitPassesTheTurnAndIsTriedAgain) {
 
     // Answering again, the channel is read at the next retry and the block
     // goes back to its poll interval.
-    ASSERT_EQ(1, bus.ClearFaults(1));
-    WaitHeard();
-    bus.ClearLog();
+    ASSERT_EQ(1, bus->ClearFaults(1));
+    ASSERT_EQ(1, HearAll());
+    bus->ClearLog();
     double next = retryAt();
     cycle([&] {
         const std::vector<hostsim::ReleasedBlock>& out = hostsim::ReleasedOutputBlocks();
@@ -346,12 +345,11 @@ TEST_F(Thermocouple, AFailedReadWithoutAWaitPassesTheTurnAndIsTriedAgain) {
 // stamp of its sweep.
 TEST_F(Thermocouple, AReadingHeldWhenTheExperimentStopsIsHandedOver) {
     Module();
-    ASSERT_EQ(1, bus.SetChannel(1, 0, 42.0));
+    ASSERT_EQ(1, bus->SetChannel(1, 0, 42.0));
     hostsim::Block* b = NewBlock();
     ASSERT_NE(nullptr, b);
     P(b)->Mess.Sample_Distance = 0.5;
     ASSERT_EQ(1, Start(b));
-    WinapiUseManualClock(10000);
     hostsim::StartExperimentClock();
     const std::vector<hostsim::ReleasedBlock>& out = hostsim::ReleasedOutputBlocks();
     const size_t before = out.size();
@@ -362,8 +360,7 @@ TEST_F(Thermocouple, AReadingHeldWhenTheExperimentStopsIsHandedOver) {
     // The second, due at 0.5 s, repeats it: taken, and held.
     WinapiAdvanceClock(500);
     const int taken = ScanLatestReply();
-    telviotest::ProcessUntil(
-        {b}, [&] { return ScanLatestReply() > taken; }, 2000, [this] { WaitHeard(); });
+    TurnUntil([b] { hostsim::ProcessBlock(b); }, [&] { return ScanLatestReply() > taken; });
     ASSERT_GT(ScanLatestReply(), taken);
     EXPECT_EQ(before + 1, out.size()) << "held while the line may show a line behind it";
     Stop(b);
@@ -392,8 +389,8 @@ TEST_F(Thermocouple, TwoBlocksOnOneModuleMustAgreeOnItsSettings) {
     EXPECT_EQ(0, hostsim::StopExperimentCalls());
 
     P(second)->TC_Type = 16;
-    WaitHeard();
-    bus.ClearLog();
+    ASSERT_EQ(1, HearAll());
+    bus->ClearLog();
     ASSERT_EQ(1, Start(first));
     EXPECT_EQ(0, Start(second));
     EXPECT_EQ(1, hostsim::StopExperimentCalls());
@@ -402,7 +399,7 @@ TEST_F(Thermocouple, TwoBlocksOnOneModuleMustAgreeOnItsSettings) {
     EXPECT_EQ("Flue: the module on COM1, address 1 is set up differently by block Oven.",
               LastWarning()->text);
     modsim::Module m;
-    ASSERT_EQ(1, bus.GetModule(1, &m));
+    ASSERT_EQ(1, bus->GetModule(1, &m));
     EXPECT_EQ(15, m.typeCode) << "the first block's setting stands";
     for (const std::string& line : Wire())
         EXPECT_NE('%', line[0]) << "nothing of the second block was written";
@@ -412,17 +409,16 @@ TEST_F(Thermocouple, TwoBlocksOnOneModuleMustAgreeOnItsSettings) {
 
 TEST_F(Thermocouple, AChecksumModuleIsConfiguredAndReadWithChecksums) {
     Module(1);
-    bus.SetChannel(1, 0, 99.25);
+    bus->SetChannel(1, 0, 99.25);
     hostsim::Block* b = NewBlock();
     ASSERT_NE(nullptr, b);
     P(b)->TC_Type = 16;
     ASSERT_EQ(1, Start(b));
-    WinapiUseManualClock(10000);
     EXPECT_EQ(1, R(b)->Uses_Checksum);
     modsim::Module m;
-    ASSERT_EQ(1, bus.GetModule(1, &m));
+    ASSERT_EQ(1, bus->GetModule(1, &m));
     EXPECT_EQ(16, m.typeCode);
-    std::vector<modsim::LogEntry> log = bus.Log();
+    std::vector<modsim::LogEntry> log = bus->Log();
     ASSERT_FALSE(log.empty());
     EXPECT_EQ("%01011006" + std::string("40") + modsim::ChecksumDigits("%0101100640"),
               log.back().line)
@@ -444,8 +440,8 @@ TEST_F(Thermocouple, AModuleRefusingItsConfigurationStopsTheExperiment) {
     modsim::Fault refuse(modsim::FaultKind::WrongFirstChar, modsim::kAlways);
     refuse.match = "$012";
     refuse.firstChar = '?';
-    ASSERT_EQ(1, bus.InjectFault(1, pass));
-    ASSERT_EQ(1, bus.InjectFault(1, refuse));
+    ASSERT_EQ(1, bus->InjectFault(1, pass));
+    ASSERT_EQ(1, bus->InjectFault(1, refuse));
     hostsim::Block* b = NewBlock();
     ASSERT_NE(nullptr, b);
     EXPECT_EQ(0, Start(b));
@@ -476,16 +472,16 @@ TEST_F(Thermocouple, AStartReplyFromAnotherAddressFailsTheStart) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        ASSERT_EQ(1, bus.ClearFaults(1));
+        ASSERT_EQ(1, bus->ClearFaults(1));
         if (c.skip) {
             modsim::Fault pass(modsim::FaultKind::Late, c.skip);
             pass.match = c.command;
-            ASSERT_EQ(1, bus.InjectFault(1, pass));
+            ASSERT_EQ(1, bus->InjectFault(1, pass));
         }
         modsim::Fault other(modsim::FaultKind::Garbage, modsim::kAlways);
         other.match = c.command;
         other.bytes = c.reply;
-        ASSERT_EQ(1, bus.InjectFault(1, other));
+        ASSERT_EQ(1, bus->InjectFault(1, other));
         hostsim::Block* b = NewBlock();
         ASSERT_NE(nullptr, b);
         EXPECT_EQ(0, Start(b));
@@ -518,8 +514,8 @@ TEST_F(Thermocouple, SettingsOutsideTheTypeStopTheStart) {
         ASSERT_NE(nullptr, b);
         P(b)->Module_Address = c.address;
         P(b)->TC_Type = c.tcType;
-        WaitHeard();
-        bus.ClearLog();
+        ASSERT_EQ(1, HearAll());
+        bus->ClearLog();
         int stops = hostsim::StopExperimentCalls();
         EXPECT_EQ(0, Start(b));
         EXPECT_EQ(stops + 1, hostsim::StopExperimentCalls());
@@ -561,16 +557,12 @@ TEST_F(Thermocouple, TheRewriteTakesTheSpeedOfThePort) {
 // Each failed start stops the experiment, names the reason under the
 // block's name and leaves the arrow cursor.
 TEST_F(Thermocouple, AFailedStartShowsItsReasonAndRestoresTheCursor) {
-    std::string error;
-    ASSERT_EQ(1, bus.Open(&error)) << error;
-    ASSERT_EQ(1, bus.SetLink(ComLink(1)));
-    ASSERT_EQ(1, bus.Start());
-    ASSERT_EQ(1, bus.AddModule(2, "6017", 0));
+    ASSERT_EQ(1, bus->AddModule(2, "6017", 0));
     // A module that answers every line with one far longer than any reply.
-    ASSERT_EQ(1, bus.AddModule(3, "6018", 0));
+    ASSERT_EQ(1, bus->AddModule(3, "6018", 0));
     modsim::Fault endless(modsim::FaultKind::Overlong, modsim::kAlways);
     endless.length = 2000;
-    ASSERT_EQ(1, bus.InjectFault(3, endless));
+    ASSERT_EQ(1, bus->InjectFault(3, endless));
     struct Case {
         const char* what;
         int port, address;
@@ -590,12 +582,7 @@ TEST_F(Thermocouple, AFailedStartShowsItsReasonAndRestoresTheCursor) {
         P(b)->Com.Port_Number = c.port;
         P(b)->Module_Address = c.address;
         int stops = hostsim::StopExperimentCalls();
-        // The manual clock only where no reply can come: it would run out a
-        // reply's time-out before a busy simulator has answered.
-        bool silent = c.address == 9;
-        if (silent) WinapiUseManualClock(1000);
         EXPECT_EQ(0, Start(b));
-        if (silent) WinapiUseRealClock();
         EXPECT_EQ(stops + 1, hostsim::StopExperimentCalls());
         ASSERT_NE(nullptr, LastWarning());
         EXPECT_EQ("Q7018-I-00", LastWarning()->caption);
@@ -627,8 +614,8 @@ TEST_F(Thermocouple, AStartWithTheHostsGlobalSettingsOutOfRangeIsRefused) {
         P(b)->Mess.Use_Global_Settings = 1;
         fGlobalMilliSecondsPerSample = c.ms;
         uiGlobalBlockSize = c.size;
-        WaitHeard();
-        bus.ClearLog();
+        ASSERT_EQ(1, HearAll());
+        bus->ClearLog();
         int stops = hostsim::StopExperimentCalls();
         EXPECT_EQ(c.text ? 0 : 1, Start(b));
         if (c.text) {

@@ -1,7 +1,7 @@
 // The keep-alive of the modules' output watchdogs: how arming sets a port's
 // spacing, and the "~**" lines a bus of modules sees as experiment time goes
-// on, on the manual clock.
-#include "../common/driver_clock.h"
+// on, on the manual clock, with the modules on in-process lines.
+#include "../common/line_world.h"
 #include "modsim.h"
 #include "serial/watchdog.h"
 #include "serial_fixture.h"
@@ -24,18 +24,16 @@ class Watchdog : public SerialTest {
   protected:
     void SetUp() override {
         SerialTest::SetUp();
-        telviotest::SimulateOnDriverClock();
         WinapiUseManualClock(50000);
         hostsim::StartExperimentClock();
         WatchdogReset();
         for (int port : {2, 3}) {
-            modsim::Bus& bus = port == 2 ? bus2 : bus3;
-            std::string error;
-            ASSERT_EQ(1, bus.Open(&error)) << error;
-            ASSERT_EQ(1, bus.SetLink(ComLink(port)));
-            ASSERT_EQ(1, bus.AddModule(1, "6050", 0));
-            ASSERT_EQ(1, bus.AddModule(2, "6060", 0));
-            ASSERT_EQ(1, bus.Start());
+            modsim::Bus* bus = world.Attach(port);
+            ASSERT_NE(nullptr, bus);
+            (port == 2 ? bus2 : bus3) = bus;
+            sentBefore[port] = WinapiCommLinesWritten(port);
+            ASSERT_EQ(1, bus->AddModule(1, "6050", 0));
+            ASSERT_EQ(1, bus->AddModule(2, "6060", 0));
             ComSettings r = serialtest::Row(port);
             ASSERT_EQ(1, PortTableMerge(&r));
             ASSERT_EQ(1, OpenCom(port, "Test"));
@@ -44,8 +42,7 @@ class Watchdog : public SerialTest {
     void TearDown() override {
         CloseCom(2);
         CloseCom(3);
-        bus2.Close();
-        bus3.Close();
+        world.Detach();
         SerialTest::TearDown();
     }
     // Moves the experiment clock forward to `seconds`.
@@ -53,15 +50,22 @@ class Watchdog : public SerialTest {
         double now = CurrentExperimentTime(1);
         if (seconds > now) WinapiAdvanceClock(static_cast<DWORD>((seconds - now) * 1000.0 + 0.5));
     }
-    // The keep-alive lines the bus has taken in, once `expected` of them came.
-    static int KeepAlives(modsim::Bus& bus, size_t expected) {
-        bus.WaitForLog(expected, 2000);
-        std::vector<modsim::LogEntry> log = bus.Log();
+    // The keep-alive lines the port's bus has taken in, the clock moved
+    // until it has heard every line written to the port.
+    int KeepAlives(int port) {
+        modsim::Bus* bus = port == 2 ? bus2 : bus3;
+        const unsigned long written = WinapiCommLinesWritten(port) - sentBefore[port];
+        for (int i = 0; i < 100 && bus->Heard() < written; i++)
+            WinapiAdvanceClock(1);
+        EXPECT_EQ(written, bus->Heard());
+        std::vector<modsim::LogEntry> log = bus->Log();
         return static_cast<int>(std::count_if(
             log.begin(), log.end(), [](const modsim::LogEntry& e) { return e.line == "~**"; }));
     }
-    modsim::Bus bus2;
-    modsim::Bus bus3;
+    telviotest::LineWorld world;
+    modsim::Bus* bus2 = nullptr;
+    modsim::Bus* bus3 = nullptr;
+    unsigned long sentBefore[4] = {};
 };
 
 TEST_F(Watchdog, TheShortestWatchdogTimeOnAPortSetsItsSpacing) {
@@ -104,11 +108,11 @@ TEST_F(Watchdog, ThePortsLinesComeOncePerInterval) {
         EXPECT_EQ(s.sent, sent) << "at " << s.time << " s";
         lines += sent;
     }
-    EXPECT_EQ(3, KeepAlives(bus2, 3));
-    EXPECT_EQ(0, KeepAlives(bus3, 0));
+    EXPECT_EQ(3, KeepAlives(2));
+    EXPECT_EQ(0, KeepAlives(3));
     // The line has no checksum and ends with a carriage return; no module
     // answers it.
-    for (const modsim::LogEntry& e : bus2.Log())
+    for (const modsim::LogEntry& e : bus2->Log())
         EXPECT_EQ("", e.reply);
     EXPECT_EQ(3, lines);
 }
@@ -122,7 +126,7 @@ TEST_F(Watchdog, AZeroTimeFromALoadedRecordDoesNotFloodThePort) {
         sent += WatchdogTick(3);
     }
     EXPECT_EQ(3, sent); // at 1, 2 and 3 s
-    EXPECT_EQ(3, KeepAlives(bus3, 3));
+    EXPECT_EQ(3, KeepAlives(3));
 }
 
 TEST_F(Watchdog, AnUnarmedPortSendsNothing) {
@@ -134,8 +138,10 @@ TEST_F(Watchdog, AnUnarmedPortSendsNothing) {
     EXPECT_EQ(0, WatchdogTick(3));
     EXPECT_EQ(0, WatchdogTick(0));
     EXPECT_EQ(0, WatchdogTick(17));
-    EXPECT_EQ(0u, bus2.LogCount());
-    EXPECT_EQ(0u, bus3.LogCount());
+    EXPECT_EQ(0, KeepAlives(2));
+    EXPECT_EQ(0, KeepAlives(3));
+    EXPECT_EQ(0u, bus2->LogCount());
+    EXPECT_EQ(0u, bus3->LogCount());
 }
 
 TEST_F(Watchdog, APortOutsideTheTableIsAnInternalError) {
@@ -166,7 +172,7 @@ TEST_F(Watchdog, ArmingAgainRestartsThePortsSpacing) {
     EXPECT_EQ(0, WatchdogTick(2));
     At(5.0);
     EXPECT_EQ(1, WatchdogTick(2));
-    EXPECT_EQ(2, KeepAlives(bus2, 2));
+    EXPECT_EQ(2, KeepAlives(2));
 }
 
 } // namespace
