@@ -27,7 +27,7 @@ TEST_P(AnalogInputType, ASilentModuleRefusesTheStart) {
     ASSERT_NE(nullptr, b);
     if (t.silentQuestion) WinapiQueueMessageBoxAnswer(IDNO);
     int boxes = WinapiMessageBoxCount();
-    EXPECT_EQ(0, StartSilent(b));
+    EXPECT_EQ(0, Start(b));
     EXPECT_EQ(t.silentStops, hostsim::StopExperimentCalls());
     ASSERT_NE(nullptr, LastWarning());
     EXPECT_EQ(b->record.szName, LastWarning()->caption);

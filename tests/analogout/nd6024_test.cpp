@@ -428,7 +428,7 @@ TEST_F(MultiChannel, TheStartFailuresOfTheModule) {
         p->Range = c.range;
         int stops = hostsim::StopExperimentCalls();
         // Four probes of a silent module cost no real time.
-        EXPECT_EQ(0, c.silent ? StartSilent(b) : Start(b));
+        EXPECT_EQ(0, c.silent ? Start(b) : Start(b));
         EXPECT_EQ(stops + c.stops, hostsim::StopExperimentCalls());
         EXPECT_EQ(c.text, LastWarningText());
         Stop(b);

@@ -301,8 +301,6 @@ TEST_P(InputTypes, TheStartFormDecidesWhatAFailureStops) {
         ASSERT_NE(nullptr, b);
         snprintf(b->record.szName, sizeof b->record.szName, "Lines");
         hostsim::ExperimentOptions o = Manual(0.3);
-        // A silent module's time-outs pass on the manual clock.
-        if (c.model == "-") o.beforeStart = [](int) { WinapiUseManualClock(1000); };
         hostsim::ExperimentResult r;
         EXPECT_EQ(c.started, Run(o, &r));
         EXPECT_EQ(c.started, r.started);

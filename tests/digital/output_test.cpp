@@ -675,7 +675,6 @@ TEST_P(Relays, ASilentModuleAsksAndAWrongOneRefuses) {
     P(b)->Mess.Error_Stop = 0;
     P(b)->Mess.Error_Wait_Min = 1;
     hostsim::ExperimentOptions o = Manual(4.0);
-    o.beforeStart = [](int) { WinapiUseManualClock(1000); };
     o.onStarted = [&] { hostsim::QueueInputBlock(b, 0, 0.0, 0.5, {5.0f}); };
     WinapiQueueMessageBoxAnswer(IDYES);
     hostsim::ExperimentResult r;
@@ -692,7 +691,6 @@ TEST_P(Relays, ASilentModuleAsksAndAWrongOneRefuses) {
     ASSERT_NE(nullptr, LastWarning());
     EXPECT_EQ(digitaltest::kNoReply, LastWarning()->text);
 
-    WinapiUseRealClock();
     ASSERT_EQ(1, bus.AddModule(4, "6050", 0));
     int stops = hostsim::StopExperimentCalls();
     hostsim::ExperimentResult wrong;

@@ -170,10 +170,6 @@ TEST_F(Experiment, AFailedStartStopsTheHostAndEveryBlockAskedToStartIsStopped) {
     ASSERT_TRUE(a && silent && c);
     snprintf(silent->record.szName, sizeof silent->record.szName, "Silent");
     hostsim::ExperimentOptions o = Manual(1.0);
-    // The silent module's time-outs pass on the manual clock.
-    o.beforeStart = [](int block) {
-        if (block == 1) WinapiUseManualClock(GetTickCount());
-    };
     hostsim::ExperimentResult r;
     EXPECT_EQ(0, Run(o, &r));
     EXPECT_EQ(1, r.failedBlock);
@@ -222,9 +218,6 @@ TEST_F(Experiment, OnceFinishedThePlugInHoldsNothingOfTheHosts) {
     EXPECT_EQ(1, hostsim::StackedObjectsCreated());
 
     hostsim::ExperimentOptions o = Manual(1.0);
-    o.beforeStart = [](int block) {
-        if (block == 1) WinapiUseManualClock(GetTickCount());
-    };
     hostsim::ExperimentResult failed;
     EXPECT_EQ(0, Run(o, &failed));
     EXPECT_EQ(1, failed.failedBlock);
@@ -484,7 +477,6 @@ TEST_F(Experiment, TheHostRestsInCyclesThatDeliverNothing) {
     o.seconds = 60.0;
     o.idleSleepMs = 1;
     o.onStarted = [&] {
-        WinapiUseManualClock(100000);
         modsim::Fault f(modsim::FaultKind::Silence, modsim::kAlways);
         f.match = "#01";
         bus.InjectFault(1, f);
@@ -635,7 +627,6 @@ TEST_F(Experiment, HostileWorksheetsAndIniFilesAreCheckedWhereTheyEnter) {
         // Long enough for two reply time-outs of the INI value.
         o.seconds = iniCase ? std::max(4.0, 2.2 * c.kept / 1000.0) : 4.0;
         o.idleSleepMs = 0;
-        o.onStarted = [] { WinapiUseManualClock(100000); };
         o.onCycle = [](int, int) { WinapiAdvanceClock(50); };
         ASSERT_EQ(1, Run(o, &r)) << r.error
                                  << (hostsim::Warnings().empty() ? ""

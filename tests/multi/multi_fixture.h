@@ -71,7 +71,7 @@ class MultiTest : public telviotest::BusTest {
             EXPECT_EQ(i < 3 ? 1 : 0, hostsim::PerformAction(inputs, 13, 0)) << i;
         // The resets are queries that wait for their replies: the real clock.
         hostsim::ExperimentResult r;
-        ASSERT_EQ(1, Run(RealTime(0.2), &r)) << r.error << " " << LastWarningText();
+        ASSERT_EQ(1, Run(Manual(0.2), &r)) << r.error << " " << LastWarningText();
         char reset[8];
         snprintf(reset, sizeof reset, "@%02XCE", address);
         EXPECT_EQ(4, Count(reset));

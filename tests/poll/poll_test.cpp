@@ -170,7 +170,7 @@ class PollRig : public telviotest::BusTest {
     // their experiment times, until `done` answers true.
     int RunUntil(double seconds, std::vector<Event> events, const std::function<bool()>& done,
                  hostsim::ExperimentResult* r) {
-        hostsim::ExperimentOptions o = RealTime(seconds);
+        hostsim::ExperimentOptions o = Manual(seconds);
         o.onStarted = [this] { offset = bus.Now(); };
         size_t next = 0;
         o.onCycle = [&](int, int) {
@@ -517,6 +517,7 @@ TEST_P(FastLink, EveryBlockOfTheExampleIsServed) {
     for (const hostsim::WorksheetModule& m : modules)
         ASSERT_EQ(1, bus.AddModule(m.address, m.model, 0)) << m.model;
     bus.SetWireTime(0);
+    world.SetFastLink(telviotest::kPort, true);
     ASSERT_EQ(1, hostsim::MonitorSwitchOn());
     // The monitor's list, read as a user opens it once every block has
     // started and empties it, then half a second in: the ring keeps the
@@ -525,7 +526,7 @@ TEST_P(FastLink, EveryBlockOfTheExampleIsServed) {
     counts.keepLines = true;
     int startsRead = 0;
     int read = 0;
-    hostsim::ExperimentOptions o = RealTime(3.0);
+    hostsim::ExperimentOptions o = Manual(3.0);
     auto started = o.onStarted;
     o.onStarted = [&] {
         if (started) started();

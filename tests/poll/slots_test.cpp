@@ -198,7 +198,7 @@ class Slots : public telviotest::BusTest, public ::testing::WithParamInterface<P
 TEST_P(Slots, EverySlotOfABlockBesideASlowSweepIsDelivered) {
     const PairCase& c = GetParam();
     LoadPair(c);
-    hostsim::ExperimentOptions o = RealTime(kSeconds);
+    hostsim::ExperimentOptions o = Manual(kSeconds);
     o.onStarted = [this] { offset = bus.Now(); };
     o.onCycle = [this](int, int) { NoteCycle(); };
     hostsim::ExperimentResult r;
@@ -307,7 +307,7 @@ TEST_P(Slots, ABlockThatCannotKeepItsIntervalAloneSaysSoOnce) {
     std::string error;
     ASSERT_EQ(1, hostsim::WorksheetFromText(w.Text(), &error)) << error << "\n" << w.Text();
     hostsim::ExperimentResult r;
-    ASSERT_EQ(1, Run(RealTime(2.0), &r)) << r.error;
+    ASSERT_EQ(1, Run(Manual(2.0), &r)) << r.error;
     ASSERT_EQ(0, r.stoppedByPlugin);
 
     ASSERT_EQ(1u, hostsim::Warnings().size());
@@ -352,7 +352,7 @@ TEST_F(Slots, ABlockBesideASlowSweepNamesTheDistanceItKeeps) {
     c.interval = 0.02;
     LoadPair(c);
     // At least the six seconds measured; the warning awaited up to twenty.
-    hostsim::ExperimentOptions o = RealTime(20.0);
+    hostsim::ExperimentOptions o = Manual(20.0);
     o.onStarted = [this] { offset = bus.Now(); };
     o.onCycle = [this](int, int) { NoteCycle(); };
     o.until = [] { return !hostsim::Warnings().empty() && hostsim::ExperimentTime() >= kSeconds; };

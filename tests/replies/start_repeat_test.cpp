@@ -620,7 +620,7 @@ TEST_F(StartTest, AModuleGoneSilentIsAskedOnceAQuery) {
         ASSERT_NE(nullptr, b);
         bus.ClearLog();
         DWORD silentMs = 0;
-        EXPECT_EQ(0, StartSilentFrom(b, c.address, 1, &silentMs));
+        EXPECT_EQ(0, StartFrom(b, c.address, 1, &silentMs));
         EXPECT_EQ(c.wire, Wire());
         ASSERT_NE(nullptr, LastWarning());
         EXPECT_EQ(telviotest::kCommProblem, LastWarning()->text);
