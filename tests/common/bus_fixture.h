@@ -161,9 +161,64 @@ class BusTest : public PortFolderTest {
     // The host's experiment; afterwards the modules have heard every
     // request.
     int Run(const hostsim::ExperimentOptions& options, hostsim::ExperimentResult* result) {
-        int answer = hostsim::RunExperiment(options, result);
+        hostsim::ExperimentOptions o = options;
+        o.onStarted = [this, &options] {
+            if (options.onStarted) options.onStarted();
+            experimentBusS_ = bus.Now();
+        };
+        int answer = hostsim::RunExperiment(o, result);
         Settle();
         return answer;
+    }
+    // The experiment time of a moment of the modules' log (LogEntry::timeS)
+    // in the last experiment.
+    double ExperimentSeconds(double busS) const { return busS - experimentBusS_; }
+
+    // A span of experiment time.
+    struct Span {
+        double from, to;
+    };
+    // When the module at `address` held the line failing in the last
+    // experiment: from each request it left unanswered going out to that
+    // request's reply time-out (`timeOutS`), a request and the repeat right
+    // behind it taken as one span.
+    std::vector<Span> HeldBy(int address, double timeOutS) const {
+        const double kChar = 10.0 / 9600;
+        std::vector<Span> held;
+        for (const modsim::LogEntry& e : bus.Log()) {
+            if (e.address != address || !e.reply.empty()) continue;
+            const double at = ExperimentSeconds(e.timeS);
+            const double sent = at - static_cast<double>(e.line.size() + 1) * kChar;
+            if (!held.empty() && sent <= held.back().to + 0.5)
+                held.back().to = at + timeOutS;
+            else
+                held.push_back({sent, at + timeOutS});
+        }
+        return held;
+    }
+    // A sweep `distance` apart for `seconds` delivered every slot, each
+    // stamped with its slot and none twice, but a slot within which a
+    // failing module held the line (`held`).
+    static void ExpectEverySlotBut(const std::vector<hostsim::ReleasedBlock>& d, double distance,
+                                   double seconds, const std::vector<Span>& held) {
+        std::vector<int> got(static_cast<size_t>(seconds / distance + 0.5), 0);
+        for (const hostsim::ReleasedBlock& x : d) {
+            const double n = x.time / distance;
+            const long slot = lround(n);
+            EXPECT_NEAR(static_cast<double>(slot), n, 1e-9) << "a slot at " << x.time;
+            ASSERT_GE(slot, 0);
+            ASSERT_LT(static_cast<size_t>(slot), got.size()) << "a slot at " << x.time;
+            EXPECT_EQ(1, ++got[static_cast<size_t>(slot)]) << "the slot at " << x.time << " twice";
+        }
+        for (size_t k = 0; k < got.size(); k++) {
+            const double at = static_cast<double>(k) * distance;
+            bool excused = false;
+            for (const Span& s : held)
+                excused = excused || (s.from < at + distance && at < s.to);
+            if (!excused) {
+                EXPECT_EQ(1, got[k]) << "the slot at " << at;
+            }
+        }
     }
     // The experiment for `seconds`; `started` once every block has started.
     hostsim::ExperimentResult Run(double seconds, const std::function<void()>& started = nullptr) {
@@ -396,6 +451,7 @@ class BusTest : public PortFolderTest {
     int fromAddress_ = -1;
     int fromSkip_ = 0;
     unsigned long long fromUs_ = kNotHeard;
+    double experimentBusS_ = 0.0;
 
   protected:
     // Declared after the bus: the line goes before it.

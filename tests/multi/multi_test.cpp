@@ -306,7 +306,7 @@ TEST_F(Multi, ALateRoundKeepsItsSlotAndTheNextBeginsAfterIt) {
     hostsim::ExperimentResult r = Run(slots * interval);
     EXPECT_EQ(0, r.stoppedByPlugin) << LastWarningText();
     std::vector<hostsim::ReleasedBlock> values = Delivered(r, analog, 0);
-    ASSERT_GE(values.size(), slots - 1);
+    ASSERT_EQ(slots, values.size());
     for (size_t i = 0; i < values.size(); i++)
         EXPECT_NEAR(static_cast<double>(i) * interval, values[i].time, 1e-9) << "data block " << i;
 }
