@@ -18,6 +18,7 @@
 #include "line_time.h"
 
 #include <math.h>
+#include <stdlib.h>
 
 #include <algorithm>
 #include <map>
@@ -266,9 +267,11 @@ TEST_P(Slots, ABlockThatCannotKeepItsIntervalAloneSaysSoOnce) {
     ASSERT_EQ(1u, hostsim::Warnings().size());
     const hostsim::Warning& shown = hostsim::Warnings()[0];
     EXPECT_EQ(c.blocks[0], shown.caption);
-    EXPECT_EQ(0u, shown.text.find(c.blocks[0] + ": the sample distance of 0.005 s cannot be kept; "
-                                                "the block reaches "))
-        << shown.text;
+    const std::string head =
+        c.blocks[0] + ": the sample distance of 0.005 s cannot be kept; the block reaches ";
+    ASSERT_EQ(0u, shown.text.find(head)) << shown.text;
+    const double reached = atof(shown.text.c_str() + head.size());
+    ASSERT_GT(reached, kInterval) << shown.text;
     for (int i = 0; i < hostsim::BlockCount(); i++) {
         hostsim::Block* b = hostsim::BlockAt(i);
         const int outputs = static_cast<int>(b->record.uOutputs);
@@ -280,9 +283,10 @@ TEST_P(Slots, ABlockThatCannotKeepItsIntervalAloneSaysSoOnce) {
                 EXPECT_NEAR(d.time / kInterval, static_cast<double>(slot), 1e-6);
                 EXPECT_TRUE(slots.insert(slot).second) << "the slot at " << d.time << " twice";
             }
-            EXPECT_GE(slots.size(), 2u);
-            printf("DBG slots %zu text %s\n", slots.size(), shown.text.c_str());
-            EXPECT_LT(slots.size(), 2.0 / kInterval) << "the slots it cannot make are left out";
+            // A sample a sweep, at the distance named: the slots it cannot
+            // make are left out (one more or less for the ends of the run).
+            EXPECT_GE(slots.size(), floor(r.endTime / reached) - 1) << "reaching " << reached;
+            EXPECT_LE(slots.size(), ceil(r.endTime / reached) + 1) << "reaching " << reached;
         }
     }
 }
@@ -340,8 +344,6 @@ TEST_F(Slots, ABlockBesideASlowSweepNamesTheDistanceItKeeps) {
             << "output " << k << ": " << samples << " samples in " << r.endTime
             << " s, a slow sweep of " << slowSweep << " s";
         EXPECT_GT(kept, c.interval) << "output " << k;
-        printf("DBG named %g kept %g bound %g samples %zu slow %g\n", named, kept,
-               kept * (1.0 - slowSweep / kSlowInterval), samples, slowSweep);
     }
 }
 
