@@ -624,6 +624,9 @@ TEST_F(StartTest, AModuleGoneSilentIsAskedOnceAQuery) {
         EXPECT_EQ(c.wire, Wire());
         ASSERT_NE(nullptr, LastWarning());
         EXPECT_EQ(telviotest::kCommProblem, LastWarning()->text);
+        // Each ask's time-out waited out (from the first silent ask whole
+        // at the module, less its time on the wire), none longer.
+        EXPECT_GE(silentMs, 3 * 2000 + 2 * guard - 10);
         EXPECT_LE(silentMs, 3 * 2000 + 2 * guard + 3 * c.pause);
         Stop(b);
     }
