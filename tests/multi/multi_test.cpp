@@ -216,7 +216,7 @@ TEST_F(Multi, DeletingAMasterHandsTheModuleToTheNextBlock) {
     bus.EditModule(5, [](modsim::Module& mod) { mod.digitalInputs = 1; });
     hostsim::ExperimentResult r = Run(1.0);
     EXPECT_EQ(2u, Delivered(r, m[2], 0).size());
-    EXPECT_GE(Count("@05DI"), 2);
+    EXPECT_EQ(2, Count("@05DI")) << "once a slot";
     // The last block of a module leaves no master behind.
     hostsim::DeleteBlock(heir);
     ASSERT_EQ(1, P14(m[2])->IsMaster);
@@ -340,7 +340,7 @@ TEST_F(Multi, AnInputBlockWithoutItsHostBlockDoesNotHoldTheTurn) {
     // The image not delivered is not read again; the other module is
     // written at every new value.
     EXPECT_EQ(1, Count("$016"));
-    EXPECT_GE(CountStarting("#02T"), 4);
+    EXPECT_EQ(4, CountStarting("#02T")) << "every half second";
 }
 
 TEST_F(Multi, TasksThatAreNotDueAreDroppedWithoutATransfer) {
