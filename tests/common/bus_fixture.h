@@ -181,7 +181,8 @@ class BusTest : public PortFolderTest {
     // When the module at `address` held the line failing in the last
     // experiment: from each request it left unanswered going out to that
     // request's reply time-out (`timeOutS`), a request and the repeat right
-    // behind it taken as one span.
+    // behind it (within half a second of its time-out: the line's guard)
+    // taken as one span.
     std::vector<Span> HeldBy(int address, double timeOutS) const {
         const double kChar = 10.0 / 9600;
         std::vector<Span> held;
