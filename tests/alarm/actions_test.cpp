@@ -27,8 +27,7 @@ class Actions : public AlarmTest {
         Channels(b, mask);
         return b;
     }
-    // Started, its first sweep done. The real clock throughout: an action's
-    // query waits for the module's real reply.
+    // Started, its first sweep done.
     int StartAndSweep(hostsim::Block* b, size_t outputs) {
         if (Start(b) != 1) return 0;
         hostsim::StartExperimentClock();

@@ -1,6 +1,6 @@
 // Blocks of the types with alarm outputs and counters in the stand-in host,
 // from the shipped plug-in under a family's file name, against modules
-// simulated on a pseudo-terminal mapped to COM1 (9600 baud).
+// simulated on COM1's in-process line (9600 baud), on the manual clock.
 #ifndef TESTS_ALARM_FIXTURE_H
 #define TESTS_ALARM_FIXTURE_H
 

@@ -650,9 +650,7 @@ TEST_F(AlarmInput, ASilentModuleStopsOrIsAskedAbout) {
         if (c.answer) WinapiQueueMessageBoxAnswer(c.answer);
         bus.ClearLog();
         int stops = hostsim::StopExperimentCalls();
-        // The probe's time-outs pass on the manual clock; a start that goes
-        // on queries the module on the real one.
-        EXPECT_EQ(c.started, c.started ? Start(b) : StartSilent(b));
+        EXPECT_EQ(c.started, Start(b));
         EXPECT_EQ(c.answer ? 1 : 0, WinapiMessageBoxCount());
         if (c.answer) {
             WinapiMessageBoxCall call;

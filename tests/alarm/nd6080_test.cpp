@@ -143,9 +143,7 @@ TEST_F(Counter, TheCounterStartFailsByItsOwnRules) {
     hostsim::Block* b = NewBlock(kND6080);
     ASSERT_NE(nullptr, b);
     ASSERT_EQ(1, bus.InjectFault(1, silent));
-    // The probes' time-outs on the manual clock; the simulator has heard
-    // the last probe before its silence is lifted.
-    EXPECT_EQ(0, StartSilent(b));
+    EXPECT_EQ(0, Start(b));
     EXPECT_EQ(0, hostsim::StopExperimentCalls());
     ASSERT_NE(nullptr, LastWarning());
     EXPECT_EQ("Module does not reply!\n\267 Connected ?\n\267 Switched on ?", LastWarning()->text);

@@ -1,6 +1,6 @@
 // Blocks of the analog input types of the shipped plug-in (Telvio.so, bound
-// by the stand-in host) against simulated modules on COM1, a pseudo-terminal
-// served by modsim: starts, measurements through the host's experiment, the
+// by the stand-in host) against simulated modules on COM1's in-process line,
+// on the manual clock: starts, measurements through the host's experiment, the
 // setup dialogs played headless, and worksheets saved and loaded.
 #ifndef TESTS_ANALOGIN_FIXTURE_H
 #define TESTS_ANALOGIN_FIXTURE_H

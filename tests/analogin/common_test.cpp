@@ -27,7 +27,7 @@ TEST_P(AnalogInputType, ASilentModuleRefusesTheStart) {
     ASSERT_NE(nullptr, b);
     if (t.silentQuestion) WinapiQueueMessageBoxAnswer(IDNO);
     int boxes = WinapiMessageBoxCount();
-    EXPECT_EQ(0, StartSilent(b));
+    EXPECT_EQ(0, Start(b));
     EXPECT_EQ(t.silentStops, hostsim::StopExperimentCalls());
     ASSERT_NE(nullptr, LastWarning());
     EXPECT_EQ(b->record.szName, LastWarning()->caption);
@@ -151,7 +151,9 @@ TEST_P(AnalogInputType, AFailingBlockLeavesTheHealthyOneItsRate) {
     // Twelve sweeps, less the ones the failing block's request and its
     // repeat held the line for (3 s).
     std::vector<hostsim::ReleasedBlock> d = Delivered(r, healthy, 0);
-    ASSERT_GE(d.size(), 6u);
+    const std::vector<Span> held = HeldBy(2, 1.5);
+    ASSERT_EQ(1u, held.size()) << "the request and its repeat";
+    ExpectEverySlotBut(d, 0.5, 6.0, held);
     experimenttest::ExpectSweepsKeptOrSkipped(d, 0.5, 3.5);
     EXPECT_EQ(0, hostsim::StopExperimentCalls());
 }

@@ -95,7 +95,6 @@ TEST_F(ND6017, YesToTheQuestionStartsWithoutTheModule) {
     // The line stays silent for its guard after the probe's last time-out
     // before the first reading goes out.
     hostsim::ExperimentOptions o = Manual(0.6);
-    o.beforeStart = [](int) { WinapiUseManualClock(GetTickCount()); };
     hostsim::ExperimentResult r;
     ASSERT_EQ(1, Run(o, &r)) << r.error;
     ASSERT_EQ(boxes + 1, WinapiMessageBoxCount());

@@ -1,7 +1,7 @@
 // Blocks of the analog output types and of the digital inputs of the
 // four-channel output module in the stand-in host, from the shipped plug-in
-// under a family's file name, against modules simulated on a
-// pseudo-terminal mapped to COM1 (9600 baud).
+// under a family's file name, against modules simulated on COM1's
+// in-process line (9600 baud), on the manual clock.
 #ifndef TESTS_ANALOGOUT_FIXTURE_H
 #define TESTS_ANALOGOUT_FIXTURE_H
 
@@ -103,9 +103,11 @@ class AnalogOutTest : public telviotest::BusTest {
         std::vector<double> late;
         for (double t : writes)
             if (t >= 4.0) late.push_back(t);
-        ASSERT_GE(late.size(), 15u);
+        // Every half second from 4 s to the end, each seen within the
+        // host's cycle of its time.
+        ASSERT_EQ(16u, late.size());
         for (size_t i = 1; i < late.size(); i++)
-            EXPECT_NEAR(0.5, late[i] - late[i - 1], 0.1) << "at " << late[i];
+            EXPECT_NEAR(0.5, late[i] - late[i - 1], 0.002) << "at " << late[i];
     }
 };
 

@@ -285,17 +285,16 @@ TEST_F(ND6021, AChannelsStartFailureNamesTheChannel) {
         const char* what;
         int address1;
         int range1;
-        int silent; // channel 1's module is silent
         int stops;
         const char* text;
     } cases[] = {
-        {"an address outside the module range", 300, 0, 0, 1,
+        {"an address outside the module range", 300, 0, 1,
          "Module address on channel 1 not configurated."},
-        {"a range the type does not have", 1, 7, 0, 1,
+        {"a range the type does not have", 1, 7, 1,
          "Unknown output range in the settings of this module."},
-        {"no module at the address", 2, 0, 1, 0,
+        {"no module at the address", 2, 0, 0,
          "Module on channel 1 does not reply!\n\267 Connected ? Switched on ?"},
-        {"another model", 3, 0, 0, 1, "Wrong module type at channel 1."},
+        {"another model", 3, 0, 1, "Wrong module type at channel 1."},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -306,9 +305,7 @@ TEST_F(ND6021, AChannelsStartFailureNamesTheChannel) {
         p->Module_Address[1] = c.address1;
         p->Range[1] = c.range1;
         int stops = hostsim::StopExperimentCalls();
-        // Channel 0's module answers on the real clock; the four probes of a
-        // silent module on channel 1 cost no real time.
-        EXPECT_EQ(0, c.silent ? StartSilentFrom(b, c.address1) : Start(b));
+        EXPECT_EQ(0, Start(b));
         EXPECT_EQ(stops + c.stops, hostsim::StopExperimentCalls());
         ASSERT_NE(nullptr, LastWarning());
         EXPECT_EQ(c.text, LastWarning()->text);

@@ -385,7 +385,7 @@ TEST_F(MultiChannel, ASilentInputDoesNotKeepTheTurn) {
     };
     hostsim::ExperimentResult r;
     ASSERT_EQ(1, Run(o, &r)) << r.error;
-    EXPECT_GE(Starting("#020").size(), 9u);
+    EXPECT_EQ(10u, Starting("#020").size()) << "once every half second";
     EXPECT_EQ(0u, Starting("#01").size());
 }
 
@@ -409,15 +409,14 @@ TEST_F(MultiChannel, TheStartFailuresOfTheModule) {
         const char* what;
         int address;
         int range;
-        int silent; // no module answers the start
         int stops;
         const char* text;
     } cases[] = {
-        {"an address outside the module range", 300, 3, 1, 1, "Module address not configurated."},
-        {"a range the type does not have", 1, 6, 0, 1,
+        {"an address outside the module range", 300, 3, 1, "Module address not configurated."},
+        {"a range the type does not have", 1, 6, 1,
          "Unknown output range in the settings of this module."},
-        {"no module at the address", 2, 3, 1, 0, telviotest::kNoReply},
-        {"another model", 3, 3, 0, 1, telviotest::kWrongModule},
+        {"no module at the address", 2, 3, 0, telviotest::kNoReply},
+        {"another model", 3, 3, 1, telviotest::kWrongModule},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -427,8 +426,7 @@ TEST_F(MultiChannel, TheStartFailuresOfTheModule) {
         ASSERT_NE(nullptr, p);
         p->Range = c.range;
         int stops = hostsim::StopExperimentCalls();
-        // Four probes of a silent module cost no real time.
-        EXPECT_EQ(0, c.silent ? StartSilent(b) : Start(b));
+        EXPECT_EQ(0, Start(b));
         EXPECT_EQ(stops + c.stops, hostsim::StopExperimentCalls());
         EXPECT_EQ(c.text, LastWarningText());
         Stop(b);

@@ -1,30 +1,27 @@
-// The shipped plug-in in the stand-in host against modules simulated on a
-// pseudo-terminal mapped to COM1 (9600 baud): the fixture every family's
-// tests build on. It owns the test's folder (the host's folder, the driver
-// INI file, the COM folder), the simulator, the plug-in bound under a
-// family's file name, the starts and stops of blocks, and the rule for the
-// clock.
+// The shipped plug-in in the stand-in host against modules simulated on an
+// in-process line on COM1 (9600 baud), everything on the manual clock: the
+// fixture every family's tests build on. It owns the test's folder (the
+// host's folder, the driver INI file), the modules' bus, the plug-in bound
+// under a family's file name, the starts and stops of blocks, and the rule
+// for the clock.
 //
-// The rule for the clock. A blocking query (a start's, an action's) polls
-// its reply with Sleep(1) between looks; on the manual clock Sleep moves the
-// clock instead of waiting, so a reply time-out passes in a millisecond of
-// real time and a module's reply is lost to it. So a start, and any run
-// with blocking queries, runs on the real clock, unless every module it asks
-// is silent (StartSilent, StartSilentFrom; the fixture fails the test when
-// a module answered there). The cycles of an experiment, which only poll,
-// may run on the manual clock (Manual). Start and Run go back to the real
-// clock first, so a manual clock is never carried from one case into the
-// next; and before a case ends (CaseGuard, TearDown, Run) the fixture waits
-// until the simulator has heard every request sent, so no request of one
-// case is answered in the next.
+// The rule for the clock. There is one clock, the manual one, and nothing
+// waits in real time: a blocking query (a start's, an action's, the Test
+// button's) sleeps between its looks, and its Sleep moves the clock, so the
+// module hears the request and answers in simulated time, each character
+// taking its time at the port's rate (line_world.h). The host's cycles move
+// it as the host's own time would pass (Manual), and a test that processes
+// blocks itself moves it a millisecond a turn (ProcessUntil). So the same
+// test is the same run on every machine and under any load, and a bound is
+// an exact statement in simulated time. Before a case ends (CaseGuard,
+// TearDown, Run) the clock moves on until the modules have heard every
+// request sent, so no request of one case is answered in the next.
 #ifndef TESTS_COMMON_BUS_FIXTURE_H
 #define TESTS_COMMON_BUS_FIXTURE_H
 
-#include "driver_clock.h"
 #include "experiment_run.h"
-#include "heard.h"
+#include "line_world.h"
 #include "plugin_fixture.h"
-#include "process_until.h"
 
 #include "modsim.h"
 #include "winapi_headless.h"
@@ -35,12 +32,8 @@
 #include <stdlib.h>
 
 #include <algorithm>
-#include <atomic>
-#include <chrono>
-#include <condition_variable>
 #include <fstream>
 #include <functional>
-#include <mutex>
 #include <string>
 #include <vector>
 
@@ -59,29 +52,33 @@ const int kPort = 1;
 
 class BusTest : public PortFolderTest {
   protected:
+    // Where the manual clock starts, in ticks.
+    static const DWORD kClockStartTicks = 1000000;
+    // A cycle of the host's experiment takes this much of the clock; one in
+    // which no block delivered is followed by its rest of 1 ms.
+    static const DWORD kCycleUs = 200;
+
     void SetUp() override {
         PortFolderTest::SetUp();
-        SimulateOnDriverClock();
+        WinapiUseManualClock(kClockStartTicks);
         // COM1 at 9600 baud, 8 data bits, 1 stop bit, no parity.
         std::ofstream(dir + "/XX02.ini") << "[Com Ports]\nNumComPorts=1\nComPort#0=1,3,8,1,0,1\n";
         sentBefore_ = WinapiCommLinesWritten(kPort);
+        ASSERT_EQ(&bus, world.Attach(kPort, &bus));
         bus.SetTrace([this](const modsim::LogEntry& e) { OnHeard(e); });
-        std::string error;
-        ASSERT_EQ(1, bus.Open(&error)) << error;
-        ASSERT_EQ(1, bus.SetLink(dir + "/com1"));
-        ASSERT_EQ(1, bus.Start());
     }
     void TearDown() override {
         StopStarted();
         while (hostsim::BlockCount() > 0)
             hostsim::DeleteBlock(hostsim::BlockAt(0));
         Settle();
-        bus.Close();
         bus.SetTrace(nullptr);
+        world.Detach();
         WinapiDialogsReset();
         // Finished as the host finishes it: its window classes go, so a
         // later copy's dialogs never reach this one's code.
         if (plugin.module) hostsim::FinishPlugin(&plugin);
+        WinapiUseRealClock();
         PortFolderTest::TearDown();
     }
 
@@ -101,7 +98,6 @@ class BusTest : public PortFolderTest {
             EXPECT_TRUE(hostsim::Start());
             hostsim::SetExeFileDir((dir + "/").c_str());
         }
-        WinapiUseRealClock();
         int answer = Bind(name);
         EXPECT_EQ(1, answer) << "binding " << name;
         return answer;
@@ -114,43 +110,22 @@ class BusTest : public PortFolderTest {
         BOOL flag = running ? TRUE : FALSE;
         hostsim::WriteDllVariable("bExperimentIsRunning", &flag, sizeof flag);
     }
-    // The start of the block as the host sends it, on the real clock.
-    int Start(hostsim::Block* b) {
-        WinapiUseRealClock();
-        return SendStart(b);
-    }
-    // A start that asks only silent modules: on the manual clock, so their
-    // time-outs cost no real time. The test fails if a module answered.
-    int StartSilent(hostsim::Block* b) {
-        WinapiUseRealClock();
-        const size_t from = Sent();
-        WinapiUseManualClock(GetTickCount());
+    // The start of the block as the host sends it.
+    int Start(hostsim::Block* b) { return SendStart(b); }
+    // A start that comes to the module at `address` after its first
+    // `answered` lines to it, and asks no other after it (the test fails if
+    // it never does). *fromMs, when given, gets the milliseconds of the
+    // clock from the moment that module heard the first line it did not
+    // answer to the end of the start.
+    int StartFrom(hostsim::Block* b, int address, int answered = 0, DWORD* fromMs = nullptr) {
+        fromAddress_ = address;
+        fromSkip_ = answered;
+        fromUs_ = kNotHeard;
         int answer = SendStart(b);
-        WinapiUseRealClock();
-        Settle();
-        ExpectUnanswered(from, Sent(), "a silent start");
-        return answer;
-    }
-    // A start whose modules answer until it asks the silent one at
-    // `address`, and that asks no other after it: on the real clock until
-    // the simulator hears the first line to that address (after the first
-    // `answered` lines to it, which it answers), then on the manual clock.
-    // The test fails if a module answered from there on. *silentMs, when
-    // given, gets the milliseconds the start took on the manual clock.
-    int StartSilentFrom(hostsim::Block* b, int address, int answered = 0,
-                        DWORD* silentMs = nullptr) {
-        WinapiUseRealClock();
-        switchedAt_ = kNotSwitched;
-        silentSkip_ = answered;
-        silentFrom_ = address;
-        int answer = SendStart(b);
-        silentFrom_ = -1;
-        if (silentMs) *silentMs = switchedAt_ != kNotSwitched ? GetTickCount() - switchTick_ : 0;
-        WinapiUseRealClock();
-        Settle();
-        const size_t at = switchedAt_;
-        EXPECT_NE(kNotSwitched, at) << "the start never asked the module at " << address;
-        if (at != kNotSwitched) ExpectUnanswered(at, Sent(), "a start from its silent module on");
+        fromAddress_ = -1;
+        const unsigned long long end = WinapiClockMicroseconds();
+        EXPECT_NE(kNotHeard, fromUs_) << "the start never asked the module at " << address;
+        if (fromMs) *fromMs = fromUs_ != kNotHeard ? static_cast<DWORD>((end - fromUs_) / 1000) : 0;
         return answer;
     }
     void Stop(hostsim::Block* b) {
@@ -158,8 +133,7 @@ class BusTest : public PortFolderTest {
         Forget(b);
         SetRunning(0);
     }
-    // Starts the blocks in this order, each on the real clock; the first
-    // answer that is not 1, or 1.
+    // Starts the blocks in this order; the first answer that is not 1, or 1.
     int StartAll(const std::vector<hostsim::Block*>& blocks) {
         for (hostsim::Block* b : blocks) {
             int answer = Start(b);
@@ -174,58 +148,83 @@ class BusTest : public PortFolderTest {
 
     // ---- Experiments ----
 
-    hostsim::ExperimentOptions Manual(double seconds) {
-        return experimenttest::Manual(seconds, [this] { WaitHeard(); });
+    // The host's cycles for `seconds` of the experiment: each takes kCycleUs
+    // of the clock, one that delivered nothing is followed by a rest of 1 ms.
+    static hostsim::ExperimentOptions Manual(double seconds) {
+        hostsim::ExperimentOptions o;
+        o.seconds = seconds;
+        o.idleSleepMs = 1;
+        o.onStarted = [] {};
+        o.onCycle = [](int, int) { WinapiAdvanceClockMicroseconds(kCycleUs); };
+        return o;
     }
-    static hostsim::ExperimentOptions RealTime(double seconds) {
-        return experimenttest::RealTime(seconds);
-    }
-    // The host's experiment. Its starts run on the real clock unless the
-    // options' beforeStart says otherwise (then the fixture checks that no
-    // module answered them); afterwards the clock is real again and the
-    // simulator has heard every request.
+    // The host's experiment; afterwards the modules have heard every
+    // request.
     int Run(const hostsim::ExperimentOptions& options, hostsim::ExperimentResult* result) {
-        WinapiUseRealClock();
-        struct Span {
-            size_t from, to;
-        };
-        std::vector<Span> manual;
-        int open = 0;
-        size_t from = 0;
-        auto close = [&] {
-            if (open) manual.push_back({from, Sent()});
-            open = 0;
-        };
         hostsim::ExperimentOptions o = options;
-        o.beforeStart = [&](int block) {
-            close();
-            if (options.beforeStart) options.beforeStart(block);
-            open = WinapiClockIsManual();
-            from = Sent();
-        };
-        o.onStarted = [&] {
-            close();
+        o.onStarted = [this, &options] {
             if (options.onStarted) options.onStarted();
+            experimentBusS_ = bus.Now();
         };
         int answer = hostsim::RunExperiment(o, result);
-        close();
-        WinapiUseRealClock();
         Settle();
-        for (const Span& s : manual)
-            ExpectUnanswered(s.from, s.to, "a start on the manual clock");
         return answer;
     }
-    // The experiment for `seconds` with its cycles on the manual clock;
-    // `started` once every block has started.
+    // The experiment time of a moment of the modules' log (LogEntry::timeS)
+    // in the last experiment.
+    double ExperimentSeconds(double busS) const { return busS - experimentBusS_; }
+
+    // A span of experiment time.
+    struct Span {
+        double from, to;
+    };
+    // When the module at `address` held the line failing in the last
+    // experiment: from each request it left unanswered going out to that
+    // request's reply time-out (`timeOutS`), a request and the repeat right
+    // behind it (within half a second of its time-out: the line's guard)
+    // taken as one span.
+    std::vector<Span> HeldBy(int address, double timeOutS) const {
+        const double kChar = 10.0 / 9600;
+        std::vector<Span> held;
+        for (const modsim::LogEntry& e : bus.Log()) {
+            if (e.address != address || !e.reply.empty()) continue;
+            const double at = ExperimentSeconds(e.timeS);
+            const double sent = at - static_cast<double>(e.line.size() + 1) * kChar;
+            if (!held.empty() && sent <= held.back().to + 0.5)
+                held.back().to = at + timeOutS;
+            else
+                held.push_back({sent, at + timeOutS});
+        }
+        return held;
+    }
+    // A sweep `distance` apart for `seconds` delivered every slot, each
+    // stamped with its slot and none twice, but a slot within which a
+    // failing module held the line (`held`).
+    static void ExpectEverySlotBut(const std::vector<hostsim::ReleasedBlock>& d, double distance,
+                                   double seconds, const std::vector<Span>& held) {
+        std::vector<int> got(static_cast<size_t>(seconds / distance + 0.5), 0);
+        for (const hostsim::ReleasedBlock& x : d) {
+            const double n = x.time / distance;
+            const long slot = lround(n);
+            EXPECT_NEAR(static_cast<double>(slot), n, 1e-9) << "a slot at " << x.time;
+            ASSERT_GE(slot, 0);
+            ASSERT_LT(static_cast<size_t>(slot), got.size()) << "a slot at " << x.time;
+            EXPECT_EQ(1, ++got[static_cast<size_t>(slot)]) << "the slot at " << x.time << " twice";
+        }
+        for (size_t k = 0; k < got.size(); k++) {
+            const double at = static_cast<double>(k) * distance;
+            bool excused = false;
+            for (const Span& s : held)
+                excused = excused || (s.from < at + distance && at < s.to);
+            if (!excused) {
+                EXPECT_EQ(1, got[k]) << "the slot at " << at;
+            }
+        }
+    }
+    // The experiment for `seconds`; `started` once every block has started.
     hostsim::ExperimentResult Run(double seconds, const std::function<void()>& started = nullptr) {
         hostsim::ExperimentOptions o = Manual(seconds);
-        if (started) {
-            auto clock = o.onStarted;
-            o.onStarted = [clock, started] {
-                clock();
-                started();
-            };
-        }
+        if (started) o.onStarted = started;
         hostsim::ExperimentResult r;
         EXPECT_EQ(1, Run(o, &r)) << r.error << " " << LastWarningText();
         return r;
@@ -234,34 +233,50 @@ class BusTest : public PortFolderTest {
                                                          const hostsim::Block* b, int output) {
         return experimenttest::Delivered(r, b, output);
     }
-    // The experiment clock from 0, on the manual clock, for a test that
-    // processes its started blocks itself.
-    static void ClockFromZero() {
-        WinapiUseManualClock(10000);
-        hostsim::StartExperimentClock();
-    }
+    // The experiment clock from 0, for a test that processes its started
+    // blocks itself.
+    static void ClockFromZero() { hostsim::StartExperimentClock(); }
 
+    // Turns until `done`, each followed by a millisecond of the clock, so a
+    // reply time-out, the pause between writes and the quiet line after a
+    // reply pass as they would; at most `turns` turns (a silent module's
+    // time-out passes in two seconds). 1 when done.
+    static int TurnUntil(const std::function<void()>& turn, const std::function<bool()>& done,
+                         int turns = 2000) {
+        for (int i = 0; i < turns; i++) {
+            if (done()) return 1;
+            turn();
+            WinapiAdvanceClock(1);
+        }
+        return done() ? 1 : 0;
+    }
     // Processes the block until `count` data blocks have been delivered in
     // all, or its module has had two seconds.
     int ProcessUntil(hostsim::Block* b, size_t count) {
-        return ProcessUntilDelivered(b, count, 2000, UntilHeard());
+        return ProcessUntil({b},
+                            [count] { return hostsim::ReleasedOutputBlocks().size() >= count; });
     }
     // The blocks processed in turn until `done`.
     int ProcessUntil(const std::vector<hostsim::Block*>& blocks, const std::function<bool()>& done,
                      int turns = 2000) {
-        return telviotest::ProcessUntil(blocks, done, turns, UntilHeard());
+        return TurnUntil(
+            [&blocks] {
+                for (hostsim::Block* b : blocks)
+                    hostsim::ProcessBlock(b);
+            },
+            done, turns);
     }
     // Processes the block until the modules have received `lines` lines
     // since the log was cleared and the block has taken the last reply.
     int ProcessUntilLines(hostsim::Block* b, size_t lines) {
         if (!ProcessUntil({b}, [this, lines] { return bus.LogCount() >= lines; })) return 0;
-        return ProcessUntilIdle(b, 2000, UntilHeard());
+        return TurnUntil([] {}, [b] { return hostsim::ProcessBlock(b) == 0; });
     }
 
     // ---- The end of a case ----
 
-    // The clock is real again, the blocks started and not stopped are
-    // stopped, and the simulator has heard every request sent.
+    // The blocks started and not stopped are stopped, and the modules have
+    // heard every request sent.
     void EndCase() {
         StopStarted();
         Settle();
@@ -278,24 +293,15 @@ class BusTest : public PortFolderTest {
       private:
         BusTest* test_;
     };
-    // The real clock, and the wait until the simulator has heard every line
-    // sent to it.
-    void Settle() {
-        WinapiUseRealClock();
-        WaitHeard();
-    }
-    // A bounded wait until the simulator has heard every line sent to it:
-    // before a count of lines, or a check that none was sent.
+    // The clock moves on until the modules have heard every line sent to
+    // them (what is on the wire comes in), two seconds at most.
+    void Settle() { WaitHeard(); }
     void WaitHeard() {
         const size_t sent = Sent();
-        std::unique_lock<std::mutex> lock(heardLock_);
-        EXPECT_TRUE(heardChanged_.wait_for(lock, std::chrono::milliseconds(kHeardWithinMs),
-                                           [&] { return heard_.size() >= sent; }))
-            << "the simulator heard " << heard_.size() << " of the " << sent << " lines sent";
-    }
-    // The wait of the processing loops before the manual clock moves.
-    telviotest::Heard UntilHeard() {
-        return [this] { WaitHeard(); };
+        for (int ms = 0; ms < 2000 && heard_.size() < sent; ms++)
+            WinapiAdvanceClock(1);
+        EXPECT_GE(heard_.size(), sent)
+            << "the modules heard " << heard_.size() << " of the " << sent << " lines sent";
     }
     // Lines written to the modules' port since the test began.
     size_t Sent() const { return static_cast<size_t>(WinapiCommLinesWritten(kPort) - sentBefore_); }
@@ -407,7 +413,7 @@ class BusTest : public PortFolderTest {
     modsim::Bus bus;
 
   private:
-    static constexpr size_t kNotSwitched = static_cast<size_t>(-1);
+    static constexpr unsigned long long kNotHeard = ~0ull;
 
     int SendStart(hostsim::Block* b) {
         SetRunning(1);
@@ -418,9 +424,8 @@ class BusTest : public PortFolderTest {
         started_.erase(std::remove(started_.begin(), started_.end(), b), started_.end());
     }
     // The blocks started and not stopped are stopped, those the host still
-    // holds; the clock is real.
+    // holds.
     void StopStarted() {
-        WinapiUseRealClock();
         for (hostsim::Block* b : started_)
             for (int i = 0; i < hostsim::BlockCount(); i++)
                 if (hostsim::BlockAt(i) == b) hostsim::SendClassMessage(b, MODMSG_STOP, 0, 0);
@@ -428,40 +433,30 @@ class BusTest : public PortFolderTest {
         SetRunning(0);
     }
 
-    // Every line the simulator heard, in order, from its serving thread:
-    // the n-th is the n-th sent.
+    // Every line the modules heard, in order: the n-th is the n-th sent.
     void OnHeard(const modsim::LogEntry& e) {
-        std::lock_guard<std::mutex> lock(heardLock_);
-        if (silentFrom_ >= 0 && e.address == silentFrom_ && silentSkip_ > 0) {
-            silentSkip_--;
-        } else if (silentFrom_ >= 0 && e.address == silentFrom_) {
-            switchTick_ = GetTickCount();
-            WinapiUseManualClock(switchTick_);
-            switchedAt_ = heard_.size();
-            silentFrom_ = -1;
+        if (fromAddress_ >= 0 && e.address == fromAddress_) {
+            if (fromSkip_ > 0) {
+                fromSkip_--;
+            } else {
+                fromUs_ = world.ReceivingAt();
+                fromAddress_ = -1;
+            }
         }
         heard_.push_back(e);
-        heardChanged_.notify_all();
-    }
-    // The lines sent from `from` to `to` (they have been heard) went
-    // unanswered.
-    void ExpectUnanswered(size_t from, size_t to, const char* what) {
-        std::lock_guard<std::mutex> lock(heardLock_);
-        for (size_t i = from; i < to && i < heard_.size(); i++)
-            EXPECT_TRUE(heard_[i].reply.empty())
-                << what << ": the module answered " << heard_[i].line
-                << "; on the manual clock its reply may be lost: start on the real clock";
     }
 
     unsigned long sentBefore_ = 0;
     std::vector<hostsim::Block*> started_;
-    std::mutex heardLock_;
-    std::condition_variable heardChanged_;
     std::vector<modsim::LogEntry> heard_;
-    std::atomic<int> silentFrom_{-1};
-    std::atomic<int> silentSkip_{0};
-    std::atomic<DWORD> switchTick_{0};
-    std::atomic<size_t> switchedAt_{kNotSwitched};
+    int fromAddress_ = -1;
+    int fromSkip_ = 0;
+    unsigned long long fromUs_ = kNotHeard;
+    double experimentBusS_ = 0.0;
+
+  protected:
+    // Declared after the bus: the line goes before it.
+    LineWorld world;
 };
 
 } // namespace telviotest

@@ -38,11 +38,18 @@ class LineWorld {
     // A bus on COMn's line, at the rate and character the port is set to
     // (the bus follows what the plug-in sets); the clock must be manual.
     modsim::Bus* Attach(int port, unsigned baud = 9600, unsigned bits = 10) {
+        std::unique_ptr<modsim::Bus> own(new modsim::Bus);
+        modsim::Bus* b = own.get();
+        ports_[port].owned = std::move(own);
+        return Attach(port, b, baud, bits);
+    }
+    // The same with a bus the caller keeps; it outlives the attachment.
+    modsim::Bus* Attach(int port, modsim::Bus* bus, unsigned baud = 9600, unsigned bits = 10) {
         Port& p = ports_[port];
         p.number = port;
         p.baud = baud;
         p.bits = bits;
-        p.bus.reset(new modsim::Bus);
+        p.bus = bus;
         p.bus->SetClock([]() { return static_cast<long long>(WinapiClockMicroseconds()); });
         p.bus->SetBaud(static_cast<int>(baud), static_cast<int>(bits));
         Port* at = &p;
@@ -52,12 +59,16 @@ class LineWorld {
         WinapiLineEnd end = {WrittenThunk, ReadThunk, RefusedThunk, this};
         if (!WinapiLineAttach(port, &end)) return nullptr;
         WinapiOnClockAdvance(ClockThunk, this);
-        return p.bus.get();
+        return p.bus;
     }
     modsim::Bus* Bus(int port) {
         auto it = ports_.find(port);
-        return it == ports_.end() ? nullptr : it->second.bus.get();
+        return it == ports_.end() ? nullptr : it->second.bus;
     }
+    // The port's link carries bytes faster than its rate (a virtual
+    // null-modem pair, a device that ignores the rate): what the port writes
+    // is whole at the far end as the write begins.
+    void SetFastLink(int port, bool fast) { ports_[port].fast = fast; }
     // Every line detached, the clock's hook removed.
     void Detach() {
         WinapiOnClockAdvance(nullptr, nullptr);
@@ -116,8 +127,10 @@ class LineWorld {
     };
     struct Port {
         int number = 0;
-        std::unique_ptr<modsim::Bus> bus;
+        modsim::Bus* bus = nullptr;
+        std::unique_ptr<modsim::Bus> owned; // the bus, when the world made it
         unsigned baud = 9600, bits = 10;
+        bool fast = false;
     };
 
     int Filtered(int port, int toModule, unsigned long long at, unsigned char byte,
@@ -140,7 +153,7 @@ class LineWorld {
         std::vector<long long> at;
         bool hit = false;
         for (unsigned i = 0; i < count; i++) {
-            const unsigned long long when = CharacterAt(start, i, baud, bits);
+            const unsigned long long when = p.fast ? start : CharacterAt(start, i, baud, bits);
             unsigned char c;
             const int how = Filtered(port, 1, when, bytes[i], &c);
             hit = hit || how != 0;
@@ -151,7 +164,7 @@ class LineWorld {
         if (onWritten)
             onWritten(port, std::string(reinterpret_cast<const char*>(bytes), count), start, hit);
         if (heard.empty()) return;
-        modsim::Bus* bus = p.bus.get();
+        modsim::Bus* bus = p.bus;
         // The module takes the bytes at their moments, handed over once the
         // last is in.
         Schedule(static_cast<unsigned long long>(at.back()), [this, bus, heard, at]() {

@@ -1,7 +1,7 @@
 // The digital types of the shipped plug-in in the stand-in host: a copy of
 // Telvio.so under the file name of a family, bound by hostsim, its blocks
 // created by their menu commands and run through the host's experiment
-// against simulated modules on a pseudo-terminal mapped to COM1.
+// against simulated modules on COM1's in-process line, on the manual clock.
 #ifndef TESTS_DIGITAL_FIXTURE_H
 #define TESTS_DIGITAL_FIXTURE_H
 

@@ -301,8 +301,6 @@ TEST_P(InputTypes, TheStartFormDecidesWhatAFailureStops) {
         ASSERT_NE(nullptr, b);
         snprintf(b->record.szName, sizeof b->record.szName, "Lines");
         hostsim::ExperimentOptions o = Manual(0.3);
-        // A silent module's time-outs pass on the manual clock.
-        if (c.model == "-") o.beforeStart = [](int) { WinapiUseManualClock(1000); };
         hostsim::ExperimentResult r;
         EXPECT_EQ(c.started, Run(o, &r));
         EXPECT_EQ(c.started, r.started);
@@ -443,7 +441,9 @@ TEST_P(InputTypes, AFailingBlockBesideAHealthyOneOfTheSameType) {
     // A poll every half second, less the ones the other block's failed
     // request and its repeat held the line for (3 s): skipped, not made up.
     std::vector<hostsim::ReleasedBlock> d = Delivered(r, healthy, 0);
-    ASSERT_GE(d.size(), 9u);
+    const std::vector<Span> held = HeldBy(2, 1.5);
+    ASSERT_EQ(1u, held.size()) << "the request and its repeat";
+    ExpectEverySlotBut(d, 0.5, 8.0, held);
     experimenttest::ExpectSweepsKeptOrSkipped(d, 0.5, 3.5);
     EXPECT_TRUE(Delivered(r, failing, 0).empty());
     EXPECT_EQ(1, R(failing)->Error_Waiting);
@@ -518,10 +518,8 @@ TEST_P(InputWatchdog, TheKeepAliveAndAWrongReply) {
     P(b)->Mess.Watchdog_Time = 2;
     hostsim::ExperimentResult r;
     ASSERT_EQ(1, Run(Manual(3.5), &r)) << r.error;
-    // One line a second from the first second on; a reply that comes late on
-    // a loaded machine delays the next.
-    EXPECT_GE(Starting("~**").size(), 2u);
-    EXPECT_LE(Starting("~**").size(), 3u);
+    // One line a second from the first second on: at 1, 2 and 3 s.
+    EXPECT_EQ(3u, Starting("~**").size());
 
     modsim::Fault f(modsim::FaultKind::WrongFirstChar, modsim::kAlways);
     f.match = "~0331";

@@ -300,7 +300,14 @@ TEST_P(OutputTypes, AFailingBlockBesideAHealthyOneOfTheSameType) {
     // change only: input blocks that waited meanwhile may cancel each other
     // out.
     std::vector<std::string> writes = Writes(1);
-    EXPECT_GE(writes.size(), t.onChange ? 6u : 9u);
+    size_t free = 0; // the slots within which the line was not held
+    const std::vector<Span> held = HeldBy(2, 1.5);
+    ASSERT_EQ(1u, held.size()) << "the write and its repeat";
+    for (int k = 0; k < 17; k++) {
+        const double at = 0.5 * k;
+        free += !(held[0].from < at + 0.5 && at < held[0].to);
+    }
+    EXPECT_GE(writes.size(), free) << "a write in every slot the line was free";
     EXPECT_LE(writes.size(), 17u);
     const std::string on = Request(t.write, 1, (1u << digitaltest::Line(t.mask, 0)) & t.lines);
     const std::string off = Request(t.write, 1, 0);
@@ -539,10 +546,8 @@ TEST_P(OutputWatchdog, TheKeepAliveRunsWhileTheWatchdogIsOn) {
     P(b)->Mess.Watchdog_Time = 2;
     hostsim::ExperimentResult r;
     ASSERT_EQ(1, Run(Manual(3.5), &r)) << r.error;
-    // At 1, 2 and 3 s; a reply that comes late on a loaded machine delays
-    // the next.
-    EXPECT_GE(Starting("~**").size(), 2u);
-    EXPECT_LE(Starting("~**").size(), 3u);
+    // At 1, 2 and 3 s.
+    EXPECT_EQ(3u, Starting("~**").size());
     // Switched off, the next experiment sends none.
     P(b)->Mess.Watchdog_On = 0;
     bus.ClearLog();
@@ -675,7 +680,6 @@ TEST_P(Relays, ASilentModuleAsksAndAWrongOneRefuses) {
     P(b)->Mess.Error_Stop = 0;
     P(b)->Mess.Error_Wait_Min = 1;
     hostsim::ExperimentOptions o = Manual(4.0);
-    o.beforeStart = [](int) { WinapiUseManualClock(1000); };
     o.onStarted = [&] { hostsim::QueueInputBlock(b, 0, 0.0, 0.5, {5.0f}); };
     WinapiQueueMessageBoxAnswer(IDYES);
     hostsim::ExperimentResult r;
@@ -692,7 +696,6 @@ TEST_P(Relays, ASilentModuleAsksAndAWrongOneRefuses) {
     ASSERT_NE(nullptr, LastWarning());
     EXPECT_EQ(digitaltest::kNoReply, LastWarning()->text);
 
-    WinapiUseRealClock();
     ASSERT_EQ(1, bus.AddModule(4, "6050", 0));
     int stops = hostsim::StopExperimentCalls();
     hostsim::ExperimentResult wrong;

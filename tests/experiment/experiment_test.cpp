@@ -1,8 +1,7 @@
 // The host's experiment loop through the shipped plug-in: thermocouple blocks
 // of Telvio.so, created or loaded by the stand-in host, started, processed
-// cycle after cycle and stopped, against modules simulated on a
-// pseudo-terminal mapped to COM1. The blocks start on the real clock (their
-// start queries wait for real replies); the cycles run on the manual clock.
+// cycle after cycle and stopped, against modules simulated on COM1's
+// in-process line, everything on the manual clock.
 #include "bus_fixture.h"
 
 #include "modules/analog/nd6018.h"
@@ -170,10 +169,6 @@ TEST_F(Experiment, AFailedStartStopsTheHostAndEveryBlockAskedToStartIsStopped) {
     ASSERT_TRUE(a && silent && c);
     snprintf(silent->record.szName, sizeof silent->record.szName, "Silent");
     hostsim::ExperimentOptions o = Manual(1.0);
-    // The silent module's time-outs pass on the manual clock.
-    o.beforeStart = [](int block) {
-        if (block == 1) WinapiUseManualClock(GetTickCount());
-    };
     hostsim::ExperimentResult r;
     EXPECT_EQ(0, Run(o, &r));
     EXPECT_EQ(1, r.failedBlock);
@@ -222,9 +217,6 @@ TEST_F(Experiment, OnceFinishedThePlugInHoldsNothingOfTheHosts) {
     EXPECT_EQ(1, hostsim::StackedObjectsCreated());
 
     hostsim::ExperimentOptions o = Manual(1.0);
-    o.beforeStart = [](int block) {
-        if (block == 1) WinapiUseManualClock(GetTickCount());
-    };
     hostsim::ExperimentResult failed;
     EXPECT_EQ(0, Run(o, &failed));
     EXPECT_EQ(1, failed.failedBlock);
@@ -261,9 +253,9 @@ TEST_F(Experiment, AStopExperimentOfABlockEndsTheCyclesAndStopsEveryBlock) {
     EXPECT_EQ(1, Run(o, &r)) << r.error;
     EXPECT_EQ(1, r.stoppedByPlugin);
     EXPECT_EQ(2, r.started);
-    // A reply time-out, the repeat and its time-out: about 3 s, far from 30.
-    EXPECT_GT(r.endTime, 2.9);
-    EXPECT_LT(r.endTime, 10.0);
+    // A reply time-out, the guard of a quarter of it, the repeat and its
+    // time-out, and the two requests on the wire: 3.39 s, far from 30.
+    EXPECT_NEAR(2 * 1.5 + 1.5 / 4, r.endTime, 0.02);
     EXPECT_EQ(1, hostsim::StopExperimentCalls());
     EXPECT_FALSE(hostsim::Warnings().empty());
     EXPECT_EQ((Rows{{0, 0, 1}, {1, 0, 1}}), Messages(r, kStop));
@@ -484,7 +476,6 @@ TEST_F(Experiment, TheHostRestsInCyclesThatDeliverNothing) {
     o.seconds = 60.0;
     o.idleSleepMs = 1;
     o.onStarted = [&] {
-        WinapiUseManualClock(100000);
         modsim::Fault f(modsim::FaultKind::Silence, modsim::kAlways);
         f.match = "#01";
         bus.InjectFault(1, f);
@@ -635,7 +626,6 @@ TEST_F(Experiment, HostileWorksheetsAndIniFilesAreCheckedWhereTheyEnter) {
         // Long enough for two reply time-outs of the INI value.
         o.seconds = iniCase ? std::max(4.0, 2.2 * c.kept / 1000.0) : 4.0;
         o.idleSleepMs = 0;
-        o.onStarted = [] { WinapiUseManualClock(100000); };
         o.onCycle = [](int, int) { WinapiAdvanceClock(50); };
         ASSERT_EQ(1, Run(o, &r)) << r.error
                                  << (hostsim::Warnings().empty() ? ""
@@ -676,8 +666,10 @@ TEST_F(Experiment, ABlockThatCannotKeepItsDistanceSaysSoOnceAndStampsItsReadings
                         "%lf s.",
                         &reached))
         << w.text;
-    EXPECT_GT(reached, 0.07);
-    EXPECT_LT(reached, 0.3);
+    // At least the line's time of a sweep of eight readings ("#01N" and
+    // ">+DDD.DD", each with its CR: 14 characters).
+    const double kChar = 10.0 / 9600;
+    EXPECT_GE(reached, 8 * 14 * kChar);
     hostsim::MonitorCounts counts;
     counts.keepLines = true;
     ASSERT_EQ(1, hostsim::MonitorRead(&counts, false));
@@ -698,7 +690,9 @@ TEST_F(Experiment, ABlockThatCannotKeepItsDistanceSaysSoOnceAndStampsItsReadings
     for (int k = 0; k < 8; k++) {
         std::vector<hostsim::ReleasedBlock> d = Delivered(r, a, k);
         ASSERT_GT(d.size(), 5u);
-        EXPECT_LT(d.size(), 60u) << "the missed sweeps are left out";
+        // One reading a sweep: the missed slots are left out.
+        EXPECT_GE(d.size(), static_cast<size_t>(floor(r.endTime / sweep)));
+        EXPECT_LE(d.size(), static_cast<size_t>(ceil(r.endTime / reached)));
         for (size_t i = 0; i < d.size(); i++) {
             // Never the seconds behind of a stamp that moves on however
             // late the sweep.

@@ -1,6 +1,6 @@
 // Blocks of the multi-block types in the stand-in host, from the shipped
-// plug-in under a family's file name, against modules simulated on a
-// pseudo-terminal mapped to COM1 (9600 baud).
+// plug-in under a family's file name, against modules simulated on COM1's
+// in-process line (9600 baud), on the manual clock.
 #ifndef TESTS_MULTI_FIXTURE_H
 #define TESTS_MULTI_FIXTURE_H
 
@@ -69,9 +69,8 @@ class MultiTest : public telviotest::BusTest {
         EXPECT_EQ(1, hostsim::ActionSupported(inputs, 13));
         for (int i = 0; i < 4; i++)
             EXPECT_EQ(i < 3 ? 1 : 0, hostsim::PerformAction(inputs, 13, 0)) << i;
-        // The resets are queries that wait for their replies: the real clock.
         hostsim::ExperimentResult r;
-        ASSERT_EQ(1, Run(RealTime(0.2), &r)) << r.error << " " << LastWarningText();
+        ASSERT_EQ(1, Run(Manual(0.2), &r)) << r.error << " " << LastWarningText();
         char reset[8];
         snprintf(reset, sizeof reset, "@%02XCE", address);
         EXPECT_EQ(4, Count(reset));

@@ -216,7 +216,7 @@ TEST_F(Multi, DeletingAMasterHandsTheModuleToTheNextBlock) {
     bus.EditModule(5, [](modsim::Module& mod) { mod.digitalInputs = 1; });
     hostsim::ExperimentResult r = Run(1.0);
     EXPECT_EQ(2u, Delivered(r, m[2], 0).size());
-    EXPECT_GE(Count("@05DI"), 2);
+    EXPECT_EQ(2, Count("@05DI")) << "once a slot";
     // The last block of a module leaves no master behind.
     hostsim::DeleteBlock(heir);
     ASSERT_EQ(1, P14(m[2])->IsMaster);
@@ -306,7 +306,7 @@ TEST_F(Multi, ALateRoundKeepsItsSlotAndTheNextBeginsAfterIt) {
     hostsim::ExperimentResult r = Run(slots * interval);
     EXPECT_EQ(0, r.stoppedByPlugin) << LastWarningText();
     std::vector<hostsim::ReleasedBlock> values = Delivered(r, analog, 0);
-    ASSERT_GE(values.size(), slots - 1);
+    ASSERT_EQ(slots, values.size());
     for (size_t i = 0; i < values.size(); i++)
         EXPECT_NEAR(static_cast<double>(i) * interval, values[i].time, 1e-9) << "data block " << i;
 }
@@ -340,7 +340,7 @@ TEST_F(Multi, AnInputBlockWithoutItsHostBlockDoesNotHoldTheTurn) {
     // The image not delivered is not read again; the other module is
     // written at every new value.
     EXPECT_EQ(1, Count("$016"));
-    EXPECT_GE(CountStarting("#02T"), 4);
+    EXPECT_EQ(4, CountStarting("#02T")) << "every half second";
 }
 
 TEST_F(Multi, TasksThatAreNotDueAreDroppedWithoutATransfer) {

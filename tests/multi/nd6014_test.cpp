@@ -116,7 +116,7 @@ TEST_F(ND6014, EveryFunctionIsMeasuredThroughTheMaster) {
     EXPECT_EQ(0, r.stoppedByPlugin) << LastWarningText();
     EXPECT_EQ(1, Count("@01CE"));
     std::vector<hostsim::ReleasedBlock> values = Delivered(r, analog, 0);
-    ASSERT_GE(values.size(), 3u);
+    ASSERT_EQ(4u, values.size()) << "every slot of the run";
     for (size_t i = 0; i < values.size(); i++) {
         EXPECT_DOUBLE_EQ(0.5 * static_cast<double>(i), values[i].time);
         EXPECT_DOUBLE_EQ(0.5, values[i].sampleDistance);
@@ -124,7 +124,7 @@ TEST_F(ND6014, EveryFunctionIsMeasuredThroughTheMaster) {
     }
     std::vector<hostsim::ReleasedBlock> digital = Delivered(r, inputs, 0);
     std::vector<hostsim::ReleasedBlock> counter = Delivered(r, inputs, 1);
-    ASSERT_GE(digital.size(), 3u);
+    ASSERT_EQ(4u, digital.size()) << "every slot of the run";
     ASSERT_EQ(digital.size(), counter.size());
     for (size_t i = 0; i < digital.size(); i++) {
         EXPECT_DOUBLE_EQ(0.5 * static_cast<double>(i), digital[i].time);

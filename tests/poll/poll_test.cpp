@@ -1,20 +1,20 @@
 // The poll policy under every loop, where the user meets it: blocks of the
 // example worksheets loaded into the stand-in host with the shipped plug-in,
-// an experiment run in real time against modules simulated on COM1, and one
-// module falling silent. One table over the loops (the one-request sweep of
+// an experiment run against modules simulated on COM1's in-process line, and
+// one module falling silent. One table over the loops (the one-request sweep of
 // the digital types and of the relays that write on change, the per-channel
 // schedule, the per-channel input loop, the analog output loop of a module
 // and of a module per channel, the alarm and counter loops, the task list of
 // a multi-block master, ND6058's reads and writes), each block continuing
 // after a failure without a wait. Each row is shown three ways:
 // - its module dead beside a healthy thermocouple block on the same line:
-//   the healthy block keeps at least 80 % of its samples, the dead module's
-//   attempts take about a fifth of the line at most, its failure is shown
-//   once;
+//   the healthy block has every slot the dead module's attempts leave it,
+//   the attempts take about a fifth of the line at most, its failure is
+//   shown once;
 // - its module silent for 4 s with the default reply time-out: asked and
-//   answering again within 8 s of its return, the failure shown once, and
-//   for an output the host's latest value (changed while the module was
-//   silent) on the module afterwards;
+//   answering again at its first retry after its return (within 7.5 s), the
+//   failure shown once, and for an output the host's latest value (changed
+//   while the module was silent) on the module afterwards;
 // plus the keep-alive of a block of many modules: an ND6021 whose 7021 has
 // its watchdog on beside a silent 6021 keeps the keep-alive below the
 // watchdog time and the 7021 written at its interval.
@@ -24,6 +24,7 @@
 #include <math.h>
 
 #include <algorithm>
+#include <set>
 #include <fstream>
 #include <sstream>
 
@@ -126,7 +127,7 @@ const int kHealthyAddress = 30;
 const double kHealthyDistance = 0.25;
 
 // The rig of the rows: the worksheet's blocks and the healthy one loaded,
-// the experiment run in real time, and what the modules heard.
+// the experiment run, and what the modules heard.
 class PollRig : public telviotest::BusTest {
   protected:
     // The driver INI file with the reply time-out, the plug-in of a family
@@ -166,14 +167,16 @@ class PollRig : public telviotest::BusTest {
         ASSERT_EQ(static_cast<int>(w.blocks.size()), hostsim::BlockCount());
     }
 
-    // Runs the experiment in real time for at most `seconds`, the events at
+    // Runs the experiment for at most `seconds`, the events at
     // their experiment times, until `done` answers true.
     int RunUntil(double seconds, std::vector<Event> events, const std::function<bool()>& done,
                  hostsim::ExperimentResult* r) {
-        hostsim::ExperimentOptions o = RealTime(seconds);
+        hostsim::ExperimentOptions o = Manual(seconds);
         o.onStarted = [this] { offset = bus.Now(); };
         size_t next = 0;
-        o.onCycle = [&](int, int) {
+        auto step = o.onCycle;
+        o.onCycle = [&](int cycle, int busy) {
+            step(cycle, busy);
             while (next < events.size() && hostsim::ExperimentTime() >= events[next].at)
                 events[next++].act();
         };
@@ -228,13 +231,50 @@ class PollRig : public telviotest::BusTest {
         return n;
     }
 
-    // The experiment went on, and the healthy block delivered at least 80 %
-    // of the samples due in it.
-    void ExpectTheHealthyBlockKeptItsSamples(const hostsim::ExperimentResult& r, double seconds) {
+    // The spans in which the module's failing attempts held the line: from
+    // its request going out to the reply time-out of the last line of an
+    // attempt (a request and its repeat right behind it are one attempt).
+    struct Span {
+        double from, to;
+    };
+    std::vector<Span> Held(int address, double timeOut) const {
+        const double kChar = 10.0 / 9600;
+        std::vector<Span> held;
+        for (const Heard& h : HeardBy(address)) {
+            if (h.answered) continue;
+            const double sent = h.at - static_cast<double>(h.line.size() + 1) * kChar;
+            if (!held.empty() && sent < held.back().to + kHealthyDistance)
+                held.back().to = h.at + timeOut;
+            else
+                held.push_back({sent, h.at + timeOut});
+        }
+        return held;
+    }
+    // The experiment went on, and the healthy block delivered every slot of
+    // the run, each stamped with its slot; a slot is
+    // missed only where a failing module held the line (`held`) within it.
+    void ExpectTheHealthyBlockKeptItsSlots(const hostsim::ExperimentResult& r, double seconds,
+                                           const std::vector<Span>& held = {}) {
         EXPECT_EQ(0, r.stoppedByPlugin);
         hostsim::Block* healthy = Named("Healthy");
         ASSERT_NE(nullptr, healthy);
-        EXPECT_GE(DeliveredBy(r, healthy), 0.8 * seconds / kHealthyDistance) << "the healthy block";
+        std::set<long> slots;
+        for (const hostsim::ReleasedBlock& d : experimenttest::Delivered(r, healthy, 0)) {
+            const long slot = lround(d.time / kHealthyDistance);
+            EXPECT_NEAR(d.time, static_cast<double>(slot) * kHealthyDistance, 1e-9);
+            EXPECT_TRUE(slots.insert(slot).second) << "the slot at " << d.time << " twice";
+            EXPECT_LE(d.time, d.releasedAt);
+        }
+        const long due = lround(seconds / kHealthyDistance);
+        for (long k = 0; k < due; k++) {
+            const double at = static_cast<double>(k) * kHealthyDistance;
+            bool excused = false;
+            for (const Span& s : held)
+                excused = excused || (s.from < at + kHealthyDistance && at < s.to);
+            if (!excused) {
+                EXPECT_EQ(1u, slots.count(k)) << "the healthy block's slot at " << at;
+            }
+        }
     }
 
     double offset = 0.0;
@@ -243,10 +283,12 @@ class PollRig : public telviotest::BusTest {
 class Poll : public PollRig, public ::testing::WithParamInterface<LoopCase> {};
 
 // The row's module dies a second into a twenty-second experiment, with a
-// reply time-out of 400 ms: the healthy block on the same line keeps at
-// least 80 % of its samples; the dead module's attempts (one reply time-out
-// each) take no more than about a fifth of the time it is dead, beyond the
-// failing transaction and its repeat; its failure is shown once.
+// reply time-out of 400 ms: the healthy block on the same line delivers
+// every slot but those due while the dead module's attempts held the line
+// (the failing request and its repeat, then each retry, a reply time-out
+// each); the attempts take no more than about a fifth of the time it is
+// dead, beyond the failing transaction and its repeat; its failure is shown
+// once.
 TEST_P(Poll, ADeadModuleLeavesTheHealthyBlockItsSamples) {
     const LoopCase& c = GetParam();
     const double kSeconds = 20.0;
@@ -262,7 +304,9 @@ TEST_P(Poll, ADeadModuleLeavesTheHealthyBlockItsSamples) {
                             }}},
                           nullptr, &r))
         << r.error;
-    ExpectTheHealthyBlockKeptItsSamples(r, kSeconds);
+    const std::vector<Span> held = Held(c.address, kTimeOut);
+    ASSERT_FALSE(held.empty());
+    ExpectTheHealthyBlockKeptItsSlots(r, kSeconds, held);
 
     size_t attempts = 0;
     for (const Heard& h : HeardBy(c.address))
@@ -275,10 +319,12 @@ TEST_P(Poll, ADeadModuleLeavesTheHealthyBlockItsSamples) {
 }
 
 // The row's module is silent from 2 to 6 s with the default reply time-out
-// (1.5 s): it is asked and answers again within 8 s of its return, its
-// failure has been shown once, an input block delivers its readings again,
-// and an output's module holds the value the host gave while it was silent.
-TEST_P(Poll, AModuleSilentForFourSecondsIsServedWithinEightSecondsOfItsReturn) {
+// (1.5 s): it is asked and answers again at its first retry after its
+// return, within 7.5 s of it (a retry comes four reply time-outs after the
+// failed attempt's time-out), its failure has been shown once, an input
+// block delivers its readings again, and an output's module holds the value
+// the host gave while it was silent.
+TEST_P(Poll, AModuleSilentForFourSecondsIsServedAtItsFirstRetryAfterItsReturn) {
     const LoopCase& c = GetParam();
     const double kFrom = 2.0;
     const double kUntil = 6.0;
@@ -316,7 +362,9 @@ TEST_P(Poll, AModuleSilentForFourSecondsIsServedWithinEightSecondsOfItsReturn) {
     ASSERT_GE(silent, 1u) << "the module was asked while silent";
     double at = served();
     ASSERT_GE(at, kUntil) << "asked and answering after its return";
-    EXPECT_LE(at, kUntil + 8.0) << "served again within 8 s of its return";
+    EXPECT_LE(at, kUntil + 7.5) << "served again within 7.5 s of its return";
+    for (const Heard& h : HeardBy(c.address))
+        EXPECT_TRUE(h.at < kUntil || h.answered) << "unanswered after its return: " << h.line;
     EXPECT_TRUE(holds()) << "the host's latest value on the module";
     if (reader) {
         EXPECT_GT(DeliveredBy(r, reader, at), 0u) << "readings again";
@@ -333,10 +381,10 @@ INSTANTIATE_TEST_SUITE_P(Loops, Poll, ::testing::ValuesIn(kLoops),
 // reading, every channel to a one-channel read, a reply that names another
 // module) through a ten-second experiment, beside the healthy block on the
 // same line. A wrong reply that came whole is asked for once more as soon
-// as a line behind it could no longer show: the healthy block keeps at
-// least 80 % of its samples (a wrong reply and its repeat take the line for
-// about two readings), nothing is shown, and the row's block delivers its
-// own module's readings.
+// as a line behind it could no longer show: the healthy block delivers
+// every slot (a wrong reply and its repeat take the line for about two
+// readings, less than a slot), nothing is shown, and the row's block
+// delivers its own module's readings in every slot.
 struct WrongReplyCase {
     const char* name;
     size_t row; // in kLoops
@@ -372,7 +420,7 @@ TEST_P(WrongReplies, AModuleGivingWrongRepliesLeavesTheHealthyBlockItsSamples) {
     ASSERT_EQ(1, RunUntil(kSeconds, {{0.0, [&] { ASSERT_EQ(1, bus.InjectFault(c.address, f)); }}},
                           nullptr, &r))
         << r.error;
-    ExpectTheHealthyBlockKeptItsSamples(r, kSeconds);
+    ExpectTheHealthyBlockKeptItsSlots(r, kSeconds);
     size_t wrong = 0;
     for (const modsim::LogEntry& e : bus.Log())
         wrong += e.address == c.address && !e.fault.empty();
@@ -382,8 +430,13 @@ TEST_P(WrongReplies, AModuleGivingWrongRepliesLeavesTheHealthyBlockItsSamples) {
     hostsim::Block* reader = Named(c.reader);
     ASSERT_NE(nullptr, reader);
     std::vector<hostsim::ReleasedBlock> readings = experimenttest::Delivered(r, reader, 0);
-    EXPECT_GE(readings.size(), 3u);
-    for (const hostsim::ReleasedBlock& d : readings) {
+    ASSERT_GE(readings.size(), 2u);
+    const double distance = readings[1].time;
+    EXPECT_EQ(static_cast<size_t>(lround(kSeconds / distance)), readings.size())
+        << "a reading every " << distance << " s";
+    for (size_t i = 0; i < readings.size(); i++) {
+        const hostsim::ReleasedBlock& d = readings[i];
+        EXPECT_NEAR(static_cast<double>(i) * distance, d.time, 1e-9) << "slot " << i;
         ASSERT_FALSE(d.samples.empty());
         EXPECT_FLOAT_EQ(7.5f, d.samples[0]) << "at " << d.time;
     }
@@ -517,6 +570,7 @@ TEST_P(FastLink, EveryBlockOfTheExampleIsServed) {
     for (const hostsim::WorksheetModule& m : modules)
         ASSERT_EQ(1, bus.AddModule(m.address, m.model, 0)) << m.model;
     bus.SetWireTime(0);
+    world.SetFastLink(telviotest::kPort, true);
     ASSERT_EQ(1, hostsim::MonitorSwitchOn());
     // The monitor's list, read as a user opens it once every block has
     // started and empties it, then half a second in: the ring keeps the
@@ -525,13 +579,15 @@ TEST_P(FastLink, EveryBlockOfTheExampleIsServed) {
     counts.keepLines = true;
     int startsRead = 0;
     int read = 0;
-    hostsim::ExperimentOptions o = RealTime(3.0);
+    hostsim::ExperimentOptions o = Manual(3.0);
     auto started = o.onStarted;
     o.onStarted = [&] {
         if (started) started();
         startsRead = hostsim::MonitorRead(&counts, true);
     };
-    o.onCycle = [&](int, int) {
+    auto step = o.onCycle;
+    o.onCycle = [&](int cycle, int busy) {
+        step(cycle, busy);
         if (!read && hostsim::ExperimentTime() >= 0.5) read = hostsim::MonitorRead(&counts, false);
     };
     hostsim::ExperimentResult r;

@@ -1,28 +1,24 @@
 // Every slot of a block that can catch up is delivered, in every loop. A
 // fast block of one loop family shares COM1 (9600 baud) with a slow one, an
 // eight-channel thermocouple block read once a second, for six seconds of
-// real time through the stand-in host, the serial code and modules
-// simulated on a pseudo-terminal. Once a second the slow block's sweep holds
-// the line while the fast block comes due; the fast block then catches up:
-// where the line has room, every channel of every block has a sample in
-// every slot of the run, stamped with its slot, read no later than its own
-// sweep and the other block's after it, and nothing is shown. An output
-// block is written once in every slot.
+// the experiment through the stand-in host, the serial code and modules
+// simulated on the in-process line. Once a second the slow block's sweep
+// holds the line while the fast block comes due; the fast block then catches
+// up: every channel of every block has a sample in every slot of the run,
+// stamped with its slot, read no later than its own sweep and the other
+// block's after it, and nothing is shown. An output block is written once in
+// every slot.
 //
 // The line's room is worked out from the exchanges the modules heard (a
 // request, its reply and the host's time before the next request): the
-// share of the line each block's sweeps take. Where the host is so slow
-// that the two blocks need more than nine tenths of the line (an emulated
-// machine), a slot may be skipped; then only what holds at any rate is
-// checked: every sample on its slot, none twice, the lag bounded. A host
-// that makes no processing call for a while (a loaded machine holds it up)
-// adds its pauses to the lag, and pauses longer than the fast block's
-// interval in all may cost the slots around them.
+// share of the line each block's sweeps take, which leaves room in every
+// row.
 #include "bus_fixture.h"
 #include "example_worksheet.h"
 #include "line_time.h"
 
 #include <math.h>
+#include <stdlib.h>
 
 #include <algorithm>
 #include <map>
@@ -169,38 +165,14 @@ class Slots : public telviotest::BusTest, public ::testing::WithParamInterface<P
         return longest;
     }
 
-    // The host's pauses: spans of experiment time without a processing
-    // cycle, longer than the host's own rest between two cycles (1 ms) and
-    // a tick of the clock. The plug-in only works when it is called: on a
-    // loaded machine many short stalls of the host add up within a sweep,
-    // and each one holds the sweep up as a long one does.
-    struct Pause {
-        double from, to;
-    };
-    std::vector<Pause> pauses;
-    double lastCycle = 0.0;
-    void NoteCycle() {
-        const double now = hostsim::ExperimentTime();
-        if (now - lastCycle > 0.002) pauses.push_back({lastCycle, now});
-        lastCycle = now;
-    }
-    // How long the host paused within [from, to], all its pauses there.
-    double PausedWithin(double from, double to) const {
-        double paused = 0.0;
-        for (const Pause& p : pauses)
-            paused += std::max(0.0, std::min(p.to, to) - std::max(p.from, from));
-        return paused;
-    }
-
     double offset = 0.0;
 };
 
 TEST_P(Slots, EverySlotOfABlockBesideASlowSweepIsDelivered) {
     const PairCase& c = GetParam();
     LoadPair(c);
-    hostsim::ExperimentOptions o = RealTime(kSeconds);
+    hostsim::ExperimentOptions o = Manual(kSeconds);
     o.onStarted = [this] { offset = bus.Now(); };
-    o.onCycle = [this](int, int) { NoteCycle(); };
     hostsim::ExperimentResult r;
     ASSERT_EQ(1, Run(o, &r)) << r.error;
     ASSERT_EQ(0, r.stoppedByPlugin);
@@ -213,24 +185,20 @@ TEST_P(Slots, EverySlotOfABlockBesideASlowSweepIsDelivered) {
     const double exchange = telviotest::ExchangeSeconds(bus.Log());
     ASSERT_GT(exchange, 0.0);
     const double load = 8 * exchange / kSlowInterval + c.requests * exchange / c.interval;
-    const bool room = load <= 0.9;
+    ASSERT_LE(load, 0.9) << "the line has room";
     std::map<int, double> runs = LongestRuns(exchange);
-    double sweeps = 0.0;
+    // Both blocks' sweeps, and the quiet behind the last reply that a reply
+    // repeating a recent one needs (shorter than an exchange).
+    double lag = exchange;
     for (const auto& m : runs)
-        sweeps += m.second;
-    // The margin is the rig's: a module that takes its request up late on a
-    // loaded machine, and the hand-over of a reply that repeats a recent one.
-    const double lag = sweeps + 0.05;
+        lag += m.second;
     SCOPED_TRACE("exchange " + std::to_string(exchange * 1000) + " ms, load " +
-                 std::to_string(load) + ", sweeps " + std::to_string(sweeps) + " s");
-    if (room) {
-        for (const hostsim::Warning& w : hostsim::Warnings())
-            ADD_FAILURE() << w.caption << ": " << w.text;
-    }
+                 std::to_string(load) + ", sweeps " + std::to_string(lag) + " s");
+    for (const hostsim::Warning& w : hostsim::Warnings())
+        ADD_FAILURE() << w.caption << ": " << w.text;
 
-    // Every output of every input block: each sample on a slot of its own,
-    // read within the lag; with room, every slot before the run's end less
-    // the lag.
+    // Every output of every input block: a sample in every slot of the run,
+    // each on a slot of its own, read within both blocks' sweeps.
     size_t checked = 0;
     for (int i = 0; i < hostsim::BlockCount(); i++) {
         hostsim::Block* b = hostsim::BlockAt(i);
@@ -246,43 +214,29 @@ TEST_P(Slots, EverySlotOfABlockBesideASlowSweepIsDelivered) {
                 EXPECT_NEAR(n, static_cast<double>(slot), 1e-6) << "a slot at " << d.time;
                 EXPECT_TRUE(slots.insert(slot).second) << "the slot at " << d.time << " twice";
                 EXPECT_LE(d.time, d.releasedAt);
-                const double paused = PausedWithin(d.time, d.releasedAt);
-                EXPECT_LE(d.releasedAt, d.time + (room ? lag : interval + 2 * lag) + paused)
-                    << "read late for its slot at " << d.time << ", the host paused " << paused;
+                EXPECT_LE(d.releasedAt, d.time + lag) << "read late for its slot at " << d.time;
             }
-            long due = 0; // the slots before the run's end less the lag
-            while (due * interval < r.endTime - lag)
-                due++;
+            const long due = lround(r.endTime / interval);
             if (getenv("SLOTS_DEBUG"))
                 printf("%s output %d: %zu of %ld slots\n", b->record.szName, k, slots.size(), due);
-            if (!room) continue;
-            for (long s = 0; s < due; s++) {
-                const double at = s * interval;
-                if (PausedWithin(at, at + interval + lag) > c.interval) continue;
-                EXPECT_EQ(1u, slots.count(s)) << "no sample of the slot at " << at;
-            }
+            EXPECT_EQ(static_cast<size_t>(due), slots.size()) << "every slot of the run";
+            for (long s = 0; s < due; s++)
+                EXPECT_EQ(1u, slots.count(s)) << "no sample of the slot at " << s * interval;
             checked++;
         }
     }
-    EXPECT_GE(checked, room ? (c.output ? 8u : 9u) : 0u)
-        << "the slow block's channels and the fast block's";
+    EXPECT_GE(checked, c.output ? 8u : 9u) << "the slow block's channels and the fast block's";
 
-    // An output block: each of its modules written in every slot of the run,
-    // but one whose write would come after the run's end (its own cycle from
-    // the slot on), and those a long pause of the host cost.
-    if (c.output && room) {
-        const double cycle = c.requests * exchange + 0.05;
-        double due = floor((r.endTime - cycle) / c.interval) + 1;
-        for (const Pause& p : pauses)
-            if (p.to - p.from > c.interval) due -= ceil((p.to - p.from) / c.interval);
+    // An output block: each of its modules written once in every slot of the
+    // run.
+    if (c.output) {
+        const size_t due = static_cast<size_t>(lround(r.endTime / c.interval));
         for (const auto& m : c.modules) {
             size_t writes = 0;
             for (const modsim::LogEntry& e : bus.Log())
                 writes += e.address == m.first && e.timeS - offset >= 0.0 && !e.reply.empty() &&
                           e.line[0] == '#';
-            EXPECT_GE(writes, due) << "writes to the module at " << m.first;
-            EXPECT_LE(writes, floor(r.endTime / c.interval) + 1)
-                << "no more than once a slot at " << m.first;
+            EXPECT_EQ(due, writes) << "writes to the module at " << m.first;
         }
     }
 }
@@ -307,15 +261,17 @@ TEST_P(Slots, ABlockThatCannotKeepItsIntervalAloneSaysSoOnce) {
     std::string error;
     ASSERT_EQ(1, hostsim::WorksheetFromText(w.Text(), &error)) << error << "\n" << w.Text();
     hostsim::ExperimentResult r;
-    ASSERT_EQ(1, Run(RealTime(2.0), &r)) << r.error;
+    ASSERT_EQ(1, Run(Manual(2.0), &r)) << r.error;
     ASSERT_EQ(0, r.stoppedByPlugin);
 
     ASSERT_EQ(1u, hostsim::Warnings().size());
     const hostsim::Warning& shown = hostsim::Warnings()[0];
     EXPECT_EQ(c.blocks[0], shown.caption);
-    EXPECT_EQ(0u, shown.text.find(c.blocks[0] + ": the sample distance of 0.005 s cannot be kept; "
-                                                "the block reaches "))
-        << shown.text;
+    const std::string head =
+        c.blocks[0] + ": the sample distance of 0.005 s cannot be kept; the block reaches ";
+    ASSERT_EQ(0u, shown.text.find(head)) << shown.text;
+    const double reached = atof(shown.text.c_str() + head.size());
+    ASSERT_GT(reached, kInterval) << shown.text;
     for (int i = 0; i < hostsim::BlockCount(); i++) {
         hostsim::Block* b = hostsim::BlockAt(i);
         const int outputs = static_cast<int>(b->record.uOutputs);
@@ -327,8 +283,10 @@ TEST_P(Slots, ABlockThatCannotKeepItsIntervalAloneSaysSoOnce) {
                 EXPECT_NEAR(d.time / kInterval, static_cast<double>(slot), 1e-6);
                 EXPECT_TRUE(slots.insert(slot).second) << "the slot at " << d.time << " twice";
             }
-            EXPECT_GE(slots.size(), 2u);
-            EXPECT_LT(slots.size(), 2.0 / kInterval) << "the slots it cannot make are left out";
+            // A sample a sweep, at the distance named: the slots it cannot
+            // make are left out (one more or less for the ends of the run).
+            EXPECT_GE(slots.size(), floor(r.endTime / reached) - 1) << "reaching " << reached;
+            EXPECT_LE(slots.size(), ceil(r.endTime / reached) + 1) << "reaching " << reached;
         }
     }
 }
@@ -338,7 +296,7 @@ TEST_P(Slots, ABlockThatCannotKeepItsIntervalAloneSaysSoOnce) {
 // time each, every 0.02 s, beside the slow block. The block delivers one
 // sample per channel a sweep, so the distance it keeps over the run is the
 // run's time over the samples of a channel (one more for a sweep the run's
-// end cut short), less the host's pauses, which the line did not lose.
+// end cut short).
 //
 // The distance named is measured over the longest poll interval of the
 // experiment at least: the slow block's interval, in which its sweep holds
@@ -352,9 +310,8 @@ TEST_F(Slots, ABlockBesideASlowSweepNamesTheDistanceItKeeps) {
     c.interval = 0.02;
     LoadPair(c);
     // At least the six seconds measured; the warning awaited up to twenty.
-    hostsim::ExperimentOptions o = RealTime(20.0);
+    hostsim::ExperimentOptions o = Manual(20.0);
     o.onStarted = [this] { offset = bus.Now(); };
-    o.onCycle = [this](int, int) { NoteCycle(); };
     o.until = [] { return !hostsim::Warnings().empty() && hostsim::ExperimentTime() >= kSeconds; };
     hostsim::ExperimentResult r;
     ASSERT_EQ(1, Run(o, &r)) << r.error;
@@ -375,7 +332,6 @@ TEST_F(Slots, ABlockBesideASlowSweepNamesTheDistanceItKeeps) {
     const double slowSweep = LongestRuns(exchange)[kSlowAddress];
     ASSERT_GT(slowSweep, 0.0);
     ASSERT_LT(slowSweep, kSlowInterval / 2) << "the slow block keeps its interval";
-    const double paused = PausedWithin(0.0, r.endTime);
     hostsim::Block* line = nullptr;
     for (int i = 0; i < hostsim::BlockCount(); i++)
         if (std::string(hostsim::BlockAt(i)->record.szName) == "Line") line = hostsim::BlockAt(i);
@@ -383,10 +339,10 @@ TEST_F(Slots, ABlockBesideASlowSweepNamesTheDistanceItKeeps) {
     for (int k = 0; k < 3; k++) {
         const size_t samples = experimenttest::Delivered(r, line, k).size();
         ASSERT_GT(samples, 5u) << "output " << k;
-        const double kept = (r.endTime - paused) / static_cast<double>(samples + 1);
+        const double kept = r.endTime / static_cast<double>(samples + 1);
         EXPECT_GE(named, kept * (1.0 - slowSweep / kSlowInterval))
             << "output " << k << ": " << samples << " samples in " << r.endTime
-            << " s, the host paused " << paused << " s, a slow sweep of " << slowSweep << " s";
+            << " s, a slow sweep of " << slowSweep << " s";
         EXPECT_GT(kept, c.interval) << "output " << k;
     }
 }

@@ -60,11 +60,8 @@ TEST_F(ReplyForms, AnImageOfItsFourDataCharactersAloneIsTakenBesideOneWithTwoZer
         hostsim::Block* b = Named(x.block);
         ASSERT_NE(nullptr, b);
         ASSERT_EQ(x.outputs.size(), static_cast<size_t>(b->record.uOutputs));
-        // Asked once a sweep (the last request may be on its way when the
-        // run ends), and answered in the module's form.
-        const size_t polls = Delivered(r, b, 0).size();
-        EXPECT_GE(Starting(x.request).size(), polls);
-        EXPECT_LE(Starting(x.request).size(), polls + 1);
+        // Asked once a sweep, and answered in the module's form.
+        EXPECT_EQ(sweeps, Starting(x.request).size());
         for (const modsim::LogEntry& e : log) {
             if (e.line != x.request) continue;
             EXPECT_EQ(x.reply, e.reply);
@@ -72,7 +69,7 @@ TEST_F(ReplyForms, AnImageOfItsFourDataCharactersAloneIsTakenBesideOneWithTwoZer
         for (size_t j = 0; j < x.outputs.size(); j++) {
             SCOPED_TRACE("output " + std::to_string(j));
             const std::vector<hostsim::ReleasedBlock> d = Delivered(r, b, static_cast<int>(j));
-            ASSERT_GE(d.size(), sweeps);
+            ASSERT_EQ(sweeps, d.size());
             for (size_t k = 0; k < d.size(); k++) {
                 EXPECT_DOUBLE_EQ(0.5 * static_cast<double>(k), d[k].time);
                 EXPECT_EQ(std::vector<float>{x.outputs[j]}, d[k].samples);

@@ -631,11 +631,14 @@ TEST_F(StartTest, AModuleGoneSilentIsAskedOnceAQuery) {
         ASSERT_NE(nullptr, b);
         bus.ClearLog();
         DWORD silentMs = 0;
-        EXPECT_EQ(0, StartSilentFrom(b, c.address, c.answered, &silentMs));
+        EXPECT_EQ(0, StartFrom(b, c.address, c.answered, &silentMs));
         EXPECT_EQ(c.wire, Wire());
         ASSERT_NE(nullptr, LastWarning());
         EXPECT_EQ(telviotest::kCommProblem, LastWarning()->text);
+        // Each silent ask's time-out waited out (from the first silent ask
+        // whole at the module, less its time on the wire), none longer.
         const DWORD asks = static_cast<DWORD>(c.wire.size()) - static_cast<DWORD>(c.answered);
+        EXPECT_GE(silentMs, asks * 2000 + (asks - 1) * guard - 10);
         EXPECT_LE(silentMs, asks * 2000 + (asks - 1) * guard + asks * c.pause);
         Stop(b);
     }
