@@ -21,6 +21,7 @@
 
 #include "experiment_run.h"
 #include "line_world.h"
+#include "process_until.h"
 #include "plugin_fixture.h"
 
 #include "modsim.h"
@@ -237,18 +238,10 @@ class BusTest : public PortFolderTest {
     // blocks itself.
     static void ClockFromZero() { hostsim::StartExperimentClock(); }
 
-    // Turns until `done`, each followed by a millisecond of the clock, so a
-    // reply time-out, the pause between writes and the quiet line after a
-    // reply pass as they would; at most `turns` turns (a silent module's
-    // time-out passes in two seconds). 1 when done.
+    // Turns until `done`, the clock moving 1 ms after each (process_until.h).
     static int TurnUntil(const std::function<void()>& turn, const std::function<bool()>& done,
                          int turns = 2000) {
-        for (int i = 0; i < turns; i++) {
-            if (done()) return 1;
-            turn();
-            WinapiAdvanceClock(1);
-        }
-        return done() ? 1 : 0;
+        return telviotest::TurnUntil(turn, done, turns);
     }
     // Processes the block until `count` data blocks have been delivered in
     // all, or its module has had two seconds.

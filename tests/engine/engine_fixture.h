@@ -9,6 +9,7 @@
 #include "host/host.h"
 #include "frame/messparam.h"
 #include "line_world.h"
+#include "process_until.h"
 #include "hostsim/hostsim.h"
 #include "modsim.h"
 #include "serial/engine.h"
@@ -120,17 +121,10 @@ class EngineLineTest : public serialtest::SerialTest {
         if (ScanBegin(handle, &block) != 1) return -1;
         return StepUntilDone();
     }
-    // Runs `turn` until `done`, the clock moving 1 ms after each turn, so a
-    // reply time-out, the pause between writes and the quiet after a reply
-    // pass as they would; `turns` at most. 1 when done.
+    // Turns until `done`, the clock moving 1 ms after each (process_until.h).
     static int TurnUntil(const std::function<void()>& turn, const std::function<bool()>& done,
                          int turns = 2000) {
-        for (int i = 0; i < turns; i++) {
-            if (done()) return 1;
-            turn();
-            WinapiAdvanceClock(1);
-        }
-        return done() ? 1 : 0;
+        return telviotest::TurnUntil(turn, done, turns);
     }
     // The bytes the modules sent in reply since the log was cleared.
     static size_t ReplyBytes(const modsim::Bus& on) {
