@@ -12,7 +12,8 @@
 #   make coverage      line and branch coverage of the product code by the Linux tests
 #   make bench         the poll rate of the shipped plug-in against its limit, on Linux and under Wine
 #   make simulate      the seeded simulation of whole experiments, searched on every core
-#                      (SEEDS=N, FROM=S, JOBS=J; MUTANTS=1 the mutants, SANITIZE=1 the sanitizer build)
+#                      (SEEDS=N, FROM=S, JOBS=J; MUTANTS=1 the mutants, TESTS=1 with them their
+#                      failing tests, SANITIZE=1 the sanitizer build)
 #   make fresh         the README's two commands in a clean Debian root, as on a
 #                      fresh machine (RELEASE=bookworm for Debian 12)
 .PHONY: deps linux win32 demo test screenshots bench sanitize fuzz coverage simulate fresh clean

@@ -8,6 +8,8 @@
 #   JOBS=J     processes at a time (default: the processors)
 #   MUTANTS=1  the mutants, each searched up to SEEDS seeds (MUTANTS=NAME: that one)
 #   SANITIZE=1 the search on the sanitizer build (build/sanitize)
+#   TESTS=1    with MUTANTS: also each mutant's Linux tests (all but the
+#              Windows ones), built in its scratch build, and the tests it fails
 # A failing seed prints the command that replays it; its files go to
 # build/simulate/seed-S (build/mutants/NAME/seed-S for a mutant's).
 set -euo pipefail
@@ -49,6 +51,18 @@ for patch in tests/sim/mutants/*.patch; do
   cmake -S "$scratch/src" -B "$scratch/build" -DCMAKE_BUILD_TYPE=Debug \
     $([ "$preset" = sanitize ] && echo -DTELVIO_SANITIZE=ON) >/dev/null
   cmake --build "$scratch/build" --target Telvio -j "$jobs" >/dev/null
+  if [ "${TESTS:-0}" = 1 ]; then
+    # The tests of `make test` on the mutant: which of them fail. The
+    # binding tests compare with the Windows build, which a scratch build
+    # has not, and the format check reads the patched sources.
+    cmake --build "$scratch/build" -j "$jobs" >/dev/null
+    failing=$(cd "$scratch/build" && ctest -LE wine -E '^(binding|format)[.]' -j "$jobs" 2>&1 |
+      sed -n 's/^[[:space:]]*[0-9]* - \(.*\) (.*)$/\1/p' | sort) || true
+    count=$(grep -c . <<<"$failing" || true)
+    echo "mutant $name: fails $count tests of make test"
+    [ -z "$failing" ] || sed 's/^/  /' <<<"$failing"
+    [ "$count" != 0 ] || { summary+=("$name: fails no test of make test"); status=1; }
+  fi
   echo "mutant $name: searching up to $seeds seeds from $from"
   out=$("$bin/simulate" search --seeds "$seeds" --from "$from" --jobs "$jobs" --first \
     --plugin "$scratch/build/bin/Telvio.so" --baseline "$bin/Telvio.so" \
