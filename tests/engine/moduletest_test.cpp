@@ -46,21 +46,21 @@ class Probe : public EngineTest {
 TEST_F(Probe, ChecksumsArePlainOrAbsentOrThereIsNoReply) {
     EXPECT_EQ(PROBE_CHECKSUMS, ProbeChecksum(1, 1)); // "?01" to the plain query
     EXPECT_EQ(PROBE_PLAIN, ProbeChecksum(1, 2));
-    // Nobody at address 9: two plain asks without any line, after which the
-    // module counts as silent and the checksummed query is asked once: three
-    // time-outs of 2000 ms on the manual clock, the line's guard after each
-    // but the last, and nothing more.
+    // Nobody at address 9: two plain asks without any line, which every
+    // module that uses checksums leaves unanswered too, then the checksummed
+    // query and its repeat: four time-outs of 2000 ms on the manual clock,
+    // the line's guard after each but the last, and nothing more.
     WinapiUseManualClock(1000);
     bus.ClearLog();
     StartQueryBegin();
     EXPECT_EQ(PROBE_NO_REPLY, ProbeChecksum(1, 9));
     // No later than that: at most a pause between writes beyond each.
-    const DWORD least = 3 * 2000 + 2 * GuardMs();
+    const DWORD least = 4 * 2000 + 3 * GuardMs();
     EXPECT_GE(GetTickCount() - 1000, least);
-    EXPECT_LE(GetTickCount() - 1000, least + 3 * 10);
+    EXPECT_LE(GetTickCount() - 1000, least + 4 * 10);
     WinapiUseRealClock();
     WaitHeard();
-    EXPECT_EQ(3u, bus.Log().size());
+    EXPECT_EQ(4u, bus.Log().size());
 }
 
 // A module that answers, but with lines too long for any reply or with
