@@ -540,20 +540,30 @@ int AnswerTimeSure(const ScanEntry* e) {
     return KnownAnswerTime(e) && LineOf(e->Port)->answerSeen[e->Address] >= 2;
 }
 
-// Of a slow module (one that has been answering later than a prompt one,
-// by more than a character), when its own answer to the request in flight
-// would have shown, where the line being judged began sooner than that; 0
-// for any other.
-FineTime OwnAnswerBy(const ScanEntry* e) {
+// How soon after hearing its request the module of the request in flight
+// answers, at the soonest it has lately been seen to, once `sightings` of
+// its replies have shown it; 0 where that is not known. A line that began
+// sooner than that, by more than the slack an answer is allowed, is no
+// answer of it: when that is, in *before.
+FineTime SoonestAnswer(const ScanEntry* e, int sightings, FineTime* before) {
     const FineTime* known = KnownAnswerTime(e);
-    if (!known || !AnswerTimeSure(e)) return 0;
+    if (!known || *known == 0 || LineOf(e->Port)->answerSeen[e->Address] < sightings) return 0;
     FineTime after = *known;
     const FineTime soonest = LineOf(e->Port)->answerSoonest[e->Address];
     if (soonest && soonest < after) after = soonest;
-    if (after <= engine.charTime + kPromptWithin) return 0;
-    const FineTime slack = after / 4 + kBehindWithin;
-    if (engine.lineBegan >= engine.heardFrom + after - slack) return 0;
-    return engine.heardFrom + after + slack + engine.charTime;
+    if (before) *before = engine.heardFrom + after - (after / 4 + kBehindWithin);
+    return after;
+}
+
+// Of a slow module (one that has been answering later than a prompt one,
+// by more than a character, as two of its replies have shown), when its own
+// answer to the request in flight would have shown, where the line being
+// judged began sooner than it answers; 0 for any other.
+FineTime OwnAnswerBy(const ScanEntry* e) {
+    FineTime before = 0;
+    const FineTime after = SoonestAnswer(e, 2, &before);
+    if (after <= engine.charTime + kPromptWithin || engine.lineBegan >= before) return 0;
+    return engine.heardFrom + after + after / 4 + kBehindWithin + engine.charTime;
 }
 
 // How long after hearing the request in flight its module begins to answer
@@ -720,16 +730,12 @@ int FreeLengthFits() {
 }
 
 // Whether the line being judged began sooner than the module of the
-// request in flight has answered since it was first seen answering, by
-// more than the slack its answer is allowed: no answer of it.
+// request in flight answers, as one of its replies has shown: a line that
+// names another module then cannot be its own answer with its address
+// damaged.
 int BeforeOwnAnswer(const ScanEntry* e) {
-    const FineTime* known = KnownAnswerTime(e);
-    if (!known || *known == 0) return 0;
-    FineTime after = *known;
-    const FineTime soonest = LineOf(e->Port)->answerSoonest[e->Address];
-    if (soonest && soonest < after) after = soonest;
-    const FineTime slack = after / 4 + kBehindWithin;
-    return engine.lineBegan + slack < engine.heardFrom + after;
+    FineTime before = 0;
+    return SoonestAnswer(e, 1, &before) != 0 && engine.lineBegan < before;
 }
 
 // Whether a whole, clean line that is not the reply of the transaction in
