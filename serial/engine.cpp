@@ -31,9 +31,11 @@
 // - The quiet behind a reply. While the port owes a line, or lately showed
 //   one no request waited for, a reply is taken once the line has stayed
 //   quiet behind it as long as the reply took; elsewhere at once, or, begun
-//   late, once a line right behind it would have shown. A second line within
-//   the quiet makes two answers to one request, and neither is kept. Up to
-//   the next write the wait costs nothing.
+//   late, once a line right behind it would have shown; begun sooner than
+//   a slow module answers, once its own answer can no longer come, at the
+//   request's time-out. A second line within the quiet makes two answers to
+//   one request, and neither is kept. Up to the next write the wait costs
+//   nothing.
 // - The line behind the reply, once taken. A reply that may be a copy (its
 //   text one of the port's last eight replies), or one taken while the port
 //   owed a line (it may be that line, the module's own answer still to
@@ -556,14 +558,15 @@ FineTime SoonestAnswer(const ScanEntry* e, int sightings, FineTime* before) {
 }
 
 // Of a slow module (one that has been answering later than a prompt one,
-// by more than a character, as two of its replies have shown), when its own
-// answer to the request in flight would have shown, where the line being
-// judged began sooner than it answers; 0 for any other.
+// by more than a character, as two of its replies have shown), where the
+// line being judged began sooner than it answers: until when its own answer
+// to the request in flight may still come, its time-out, for a module that
+// answers late may answer later still; 0 for any other.
 FineTime OwnAnswerBy(const ScanEntry* e) {
     FineTime before = 0;
     const FineTime after = SoonestAnswer(e, 2, &before);
     if (after <= engine.charTime + kPromptWithin || engine.lineBegan >= before) return 0;
-    return engine.heardFrom + after + after / 4 + kBehindWithin + engine.charTime;
+    return engine.sentAt + engine.timeOut;
 }
 
 // How long after hearing the request in flight its module begins to answer
@@ -961,7 +964,7 @@ void Receive() {
         }
         // A line that began sooner than its module has been answering may be
         // another talker's, or a copy, ahead of a slow module's own answer:
-        // the line must stay quiet until that answer would have shown.
+        // the line must stay quiet until that answer can no longer come.
         if (ownBy > engine.replyAt + engine.replyQuiet) engine.replyQuiet = ownBy - engine.replyAt;
     }
     if (ComPendingBytes(e->Port) > 0) {

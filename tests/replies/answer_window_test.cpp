@@ -2,9 +2,10 @@
 // them: the example worksheet's RTD module "Rack" started and measured on an
 // in-process line on the manual clock, so each run is the same every time.
 //
-// - Another talker's line that names another module comes while the request
-//   waits for a slow module: it is no answer and does not end the wait; the
-//   module's own answer is taken for its own request, never for the next.
+// - Another talker's line comes while the request waits for a slow module
+//   (one that names another module, or a reading ahead of a module that
+//   answers late): it is no answer and does not end the wait; the module's
+//   own answer is taken for its own request, never for the next.
 // - A module that uses checksums and answers late loses one reply of its
 //   name: the ask left owing a name, whose form fits every line the module
 //   begins with its address, costs a repeat, never the configuration reads
@@ -71,20 +72,21 @@ class AnswerWindow : public telviotest::LineTest {
     }
 };
 
-// The line of another talker: "?33" (a refusal naming module 0x33), whole on
-// the line 14 ms after the module heard the request, which it answers 39 ms
-// after it heard it.
-modsim::Fault Talker(const char* match, int after) {
+// The line of another talker, `bytes`, whole on the line `delayMs` after the
+// module heard the `after`+1th command that starts with `match`.
+modsim::Fault Talker(const char* match, int after, const char* bytes = "?33", int delayMs = 14) {
     modsim::Fault f(modsim::FaultKind::Stray, 1);
     f.match = match;
     f.after = after;
-    f.bytes = "?33";
-    f.delayMs = 14;
+    f.bytes = bytes;
+    f.delayMs = delayMs;
     return f;
 }
 
-// The start's name query: the talker's line comes into its first ask. The
-// start asks what a clean start asks, each once, and goes on.
+// The start's name query: "?33" (a refusal naming module 0x33) comes into
+// its first ask, 14 ms after the module heard it, which it answers 39 ms
+// after it heard it. The start asks what a clean start asks, each once, and
+// goes on.
 TEST_F(AnswerWindow, AnotherTalkersLineInAStartsAskCostsNothing) {
     ASSERT_EQ(1, Bind("Telvio.so"));
     // First with the talker, so nothing the plug-in learned of the module
@@ -100,25 +102,61 @@ TEST_F(AnswerWindow, AnotherTalkersLineInAStartsAskCostsNothing) {
     EXPECT_EQ(Lines(true), talked);
 }
 
-// In the run, with both channels' readings new at every command: the
-// talker's line comes into the wait for one reading of channel 0 (its 5th).
+// In the run, with both channels' readings new at every command: another
+// talker's line comes into the wait for one reading of channel 0.
+struct RunTalkerCase {
+    const char* name;
+    const char* bytes; // the talker's line
+    int delayMs;       // whole on the line this long after the module heard the command
+    int after;         // the command of channel 0 it comes into, from 0
+    int turnaroundUs;  // how soon the module answers
+    double lateFrom;   // from then on (0: never) it answers `lateUs` after a command
+    int lateUs;
+};
+
+void PrintTo(const RunTalkerCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
+// clang-format off
+const RunTalkerCase kRunTalker[] = {
+    // "?33", naming module 0x33, 14 ms into the wait for a module that
+    // answers in 39 ms; its 5th reading of channel 0.
+    {"AnotherModulesRefusal", "?33",      14, 4, 39000, 0.0, 0},
+    // A reading naming no module, begun 3 ms into the wait for a module
+    // that has been answering in 13 ms and from its 8th reading of channel 0
+    // on answers in 41 ms: the talker's line is whole 13 ms into the first
+    // wait that takes that long.
+    {"AReadingBeforeALateAnswer", ">-530.89", 18, 7, 13000, 3.2, 41000},
+};
+// clang-format on
+
+class RunTalker : public AnswerWindow, public ::testing::WithParamInterface<RunTalkerCase> {};
+
 // Each sample of each channel is that channel's reading, taken after its
 // slot, and every slot of both has its sample.
-TEST_F(AnswerWindow, AnotherTalkersLineInTheRunIsNoAnswerAndEndsNoWait) {
+TEST_P(RunTalker, AnotherTalkersLineInTheRunIsNoAnswerAndEndsNoWait) {
+    const RunTalkerCase& c = GetParam();
     ASSERT_EQ(1, Bind("Telvio.so"));
-    LoadRack(0, 39000, {Talker("#0D0", 4)});
+    LoadRack(0, c.turnaroundUs, {Talker("#0D0", c.after, c.bytes, c.delayMs)});
     hostsim::ExperimentResult r;
     const double seconds = 6.0;
-    ASSERT_EQ(1, Run(seconds, &r, 200, [this](double t) {
+    bool late = false;
+    ASSERT_EQ(1, Run(seconds, &r, 200, [this, &c, &late](double t) {
                   // Channel 0 reads the time, channel 2 50 plus it.
                   bus->SetChannel(kRack, 0, t);
                   bus->SetChannel(kRack, 2, 50.0 + t);
+                  if (c.lateFrom > 0 && t >= c.lateFrom && !late) {
+                      late = true;
+                      const int us = c.lateUs;
+                      bus->EditModule(kRack, [us](modsim::Module& m) { m.turnaroundUs = us; });
+                  }
               }));
     ExpectNoWarning();
     int talked = 0;
     for (const Heard& h : heard)
         talked += h.line.compare(0, 4, "#0D0") == 0;
-    ASSERT_GE(talked, 5) << "the talker's line came";
+    ASSERT_GT(talked, c.after) << "the talker's line came";
     const double base[] = {0.0, 50.0};
     for (int output = 0; output < 2; output++) {
         SCOPED_TRACE("output " + std::to_string(output));
@@ -138,6 +176,11 @@ TEST_F(AnswerWindow, AnotherTalkersLineInTheRunIsNoAnswerAndEndsNoWait) {
         }
     }
 }
+
+INSTANTIATE_TEST_SUITE_P(Runs, RunTalker, ::testing::ValuesIn(kRunTalker),
+                         [](const ::testing::TestParamInfo<RunTalkerCase>& i) {
+                             return i.param.name;
+                         });
 
 // A module that uses checksums and answers 34 ms after a command; the first
 // reply to its name query is lost (`kind`). The start goes on, its name
