@@ -13,18 +13,29 @@
 //   have come faster than the rate: when it began is known to the
 //   character.
 // - What the port owes. A request that timed out may still be answered, for
-//   four of its reply time-outs. While its module owes the line, a line to a
-//   request to it (or to the retry of a module that has not been answering)
-//   that began later than a module answers (a slow module: later than it
-//   has lately been answering) is the owed one, dropped; so is one that
-//   began sooner than a slow module answers, as is a copy of a recent reply
-//   begun that soon.
+//   four of its reply time-outs. A line is one the port may owe where it has
+//   the form of such a request's reply (which names its module where it
+//   names one; an earlier ask of the query in flight's own command is left
+//   out, its answer answers the same question); a form of free length (a
+//   name) yields where the line has the request in flight's own form of
+//   fixed length. Such a line that began later than the module asked
+//   answers (a slow module: later than it has lately been answering) is the
+//   owed one, dropped; so is one that began sooner than a slow module
+//   answers, as is a copy of a recent reply begun that soon. Only a reply
+//   that no owed line could be tells how soon its module answers.
+// - Whose line it is. A whole, clean line that is not the reply but has its
+//   form, or the refusal "?AA", naming another module, and that began
+//   sooner than the module asked has been answering, is that module's or
+//   another talker's: dropped, and the request waits on for its own module
+//   until its time-out.
 // - The quiet behind a reply. While the port owes a line, or lately showed
 //   one no request waited for, a reply is taken once the line has stayed
 //   quiet behind it as long as the reply took; elsewhere at once, or, begun
-//   late, once a line right behind it would have shown. A second line within
-//   the quiet makes two answers to one request, and neither is kept. Up to
-//   the next write the wait costs nothing.
+//   late, once a line right behind it would have shown; begun sooner than
+//   a slow module answers, once its own answer can no longer come, at the
+//   request's time-out. A second line within the quiet makes two answers to
+//   one request, and neither is kept. Up to the next write the wait costs
+//   nothing.
 // - The line behind the reply, once taken. A reply that may be a copy (its
 //   text one of the port's last eight replies), or one taken while the port
 //   owed a line (it may be that line, the module's own answer still to
@@ -48,6 +59,7 @@
 #include "serial/engine.h"
 #include "host/driver.h"
 #include "host/host.h"
+#include "host/numbers.h"
 #include "host/records.h"
 #include "host/ticks.h"
 #include "serial/modtable.h"
@@ -91,6 +103,7 @@ struct Engine {
     int queryResult;     // the COM_* result of the ask once it ended
     int queryForm;       // the index of the form its reply has, -1 for none
     int queryTwice;      // its reply had a second line right behind it
+    int lineOwed;        // the line being judged may be one the port owes (OwesLine)
     FineTime soonAfter;  // how soon after the request was heard the first line began that was
                          // dropped as sooner than its slow module answers while it was a copy
                          // of that module's own recent reply; 0 none
@@ -301,20 +314,26 @@ FineTime TransactionGuard() {
     return ScanLineGuard();
 }
 
-// Whether `line`, a whole, clean line, has the form of the answer owed.
-int OwedLineFits(const Owing& o, const char* line) {
+// Whether `line`, a whole, clean line, has the form of the answer owed. A
+// form of free length (a name) takes every line of its module that begins
+// as it does: it yields to the request in flight where the line has that
+// request's own form of fixed length (`ownFixed`).
+int OwedLineFits(const Owing& o, const char* line, int ownFixed) {
     if (!o.query) return ScanReplyFits(&o.entry, line);
-    if (o.ask.count == 0) return 1;
+    if (o.ask.count == 0) return !ownFixed;
     for (int i = 0; i < o.ask.count; i++)
-        if (ReplyAnswers(o.ask.command, line, COM_OK, o.ask.kinds[i], o.ask.channel)) return 1;
+        if (ReplyAnswers(o.ask.command, line, COM_OK, o.ask.kinds[i], o.ask.channel) &&
+            !(ownFixed && ReplyFreeLength(o.ask.kinds[i])))
+            return 1;
     return 0;
 }
 
-// 1 when the module at `address` (-1: any) owes the port a line that could
-// be `line` (null: any line; a whole, clean line is told by its form). An
-// earlier ask of the query's `command` (null: none) is left out: its late
-// answer answers the same question.
-int OwesLine(int port, int address, const char* line, const char* command = nullptr) {
+// 1 when a request of the port that timed out may still bring a line that
+// could be `line` (null: any line; a whole, clean line is told by its form,
+// which names the module where it names one). An earlier ask of the query
+// in flight's command is left out: its late answer answers the same
+// question.
+int OwesLine(int port, const char* line, int ownFixed = 0) {
     Line* l = LineOf(port);
     if (!l) return 0;
     int owes = 0;
@@ -324,15 +343,16 @@ int OwesLine(int port, int address, const char* line, const char* command = null
             o.used = 0;
             continue;
         }
-        if (command && o.query && strcmp(o.ask.command, command) == 0) continue;
-        if ((address < 0 || o.address == address) && (!line || OwedLineFits(o, line))) owes = 1;
+        if (line && engine.query && ask.live && o.query && strcmp(o.ask.command, ask.command) == 0)
+            continue;
+        if (!line || OwedLineFits(o, line, ownFixed)) owes = 1;
     }
     return owes;
 }
 
-// 1 when the module at `address` owes the port a line; -1 for any module.
-int Owes(int port, int address) {
-    return OwesLine(port, address, nullptr);
+// 1 when the port owes a line.
+int Owes(int port) {
+    return OwesLine(port, nullptr);
 }
 
 // The request `e` in flight timed out: its line may still come, for four of
@@ -340,7 +360,7 @@ int Owes(int port, int address) {
 void Owe(int port, const ScanEntry* e, FineTime timeOut) {
     Line* l = LineOf(port);
     if (!l || !e) return;
-    Owes(port, -1); // frees the slots whose time is over
+    Owes(port); // frees the slots whose time is over
     Owing* slot = nullptr;
     for (Owing& o : l->owing)
         if (!o.used) {
@@ -375,7 +395,7 @@ int NeedsQuiet(int port) {
     Line* l = LineOf(port);
     if (!l) return 0;
     if (l->strayShown && FinePassed(&l->strayFrom, Window())) l->strayShown = 0;
-    return l->strayShown || Owes(port, -1);
+    return l->strayShown || Owes(port);
 }
 
 // A line that was no reply to the request waiting.
@@ -522,20 +542,31 @@ int AnswerTimeSure(const ScanEntry* e) {
     return KnownAnswerTime(e) && LineOf(e->Port)->answerSeen[e->Address] >= 2;
 }
 
-// Of a slow module (one that has been answering later than a prompt one,
-// by more than a character), when its own answer to the request in flight
-// would have shown, where the line being judged began sooner than that; 0
-// for any other.
-FineTime OwnAnswerBy(const ScanEntry* e) {
+// How soon after hearing its request the module of the request in flight
+// answers, at the soonest it has lately been seen to, once `sightings` of
+// its replies have shown it; 0 where that is not known. A line that began
+// sooner than that, by more than the slack an answer is allowed, is no
+// answer of it: when that is, in *before.
+FineTime SoonestAnswer(const ScanEntry* e, int sightings, FineTime* before) {
     const FineTime* known = KnownAnswerTime(e);
-    if (!known || !AnswerTimeSure(e)) return 0;
+    if (!known || *known == 0 || LineOf(e->Port)->answerSeen[e->Address] < sightings) return 0;
     FineTime after = *known;
     const FineTime soonest = LineOf(e->Port)->answerSoonest[e->Address];
     if (soonest && soonest < after) after = soonest;
-    if (after <= engine.charTime + kPromptWithin) return 0;
-    const FineTime slack = after / 4 + kBehindWithin;
-    if (engine.lineBegan >= engine.heardFrom + after - slack) return 0;
-    return engine.heardFrom + after + slack + engine.charTime;
+    if (before) *before = engine.heardFrom + after - (after / 4 + kBehindWithin);
+    return after;
+}
+
+// Of a slow module (one that has been answering later than a prompt one,
+// by more than a character, as two of its replies have shown), where the
+// line being judged began sooner than it answers: until when its own answer
+// to the request in flight may still come, its time-out, for a module that
+// answers late may answer later still; 0 for any other.
+FineTime OwnAnswerBy(const ScanEntry* e) {
+    FineTime before = 0;
+    const FineTime after = SoonestAnswer(e, 2, &before);
+    if (after <= engine.charTime + kPromptWithin || engine.lineBegan >= before) return 0;
+    return engine.sentAt + engine.timeOut;
 }
 
 // How long after hearing the request in flight its module begins to answer
@@ -693,6 +724,40 @@ int ReplyFits(const ScanEntry* e, const char* reply) {
     return 0;
 }
 
+// Whether the reply of the transaction in flight, which `ReplyFits` has
+// just matched, has a form of free length (a name, a firmware, any line).
+int FreeLengthFits() {
+    if (!engine.query) return 0;
+    return ask.count == 0 ||
+           (engine.queryForm >= 0 && ReplyFreeLength(ask.kinds[engine.queryForm]));
+}
+
+// Whether the line being judged began sooner than the module of the
+// request in flight answers, as one of its replies has shown: a line that
+// names another module then cannot be its own answer with its address
+// damaged.
+int BeforeOwnAnswer(const ScanEntry* e) {
+    FineTime before = 0;
+    return SoonestAnswer(e, 1, &before) != 0 && engine.lineBegan < before;
+}
+
+// Whether a whole, clean line that is not the reply of the transaction in
+// flight names another module: it has a form of that reply, or the refusal
+// "?AA", with the address its digits give in place of the one asked.
+int NamesAnother(const ScanEntry* e, const char* line) {
+    BYTE named = 0;
+    if (!ParseHexByteAt(line, strlen(line), 1, &named) || named == e->Address) return 0;
+    if (ReplyHasForm(line, ReplyForm(REPLY_REFUSED, 0), named, -1)) return 1;
+    if (!engine.query) {
+        ScanEntry other = *e;
+        other.Address = named;
+        return ScanReplyFits(&other, line);
+    }
+    for (int i = 0; i < ask.count; i++)
+        if (ReplyHasForm(line, ReplyForm(ask.kinds[i], 0), named, ask.channel)) return 1;
+    return 0;
+}
+
 // A wrong reply that came whole: asked for once more, once a line right
 // behind it would have shown its first character.
 void WrongReply(ScanEntry* e) {
@@ -761,7 +826,7 @@ void TakeReply(ScanEntry* e) {
         if (t->open) Withdraw(t);
         replySerial++;
         const int lately = RepliedLately(e->Port, mark, e->Address);
-        t->owed = OwesLine(e->Port, -1, engine.reply);
+        t->owed = engine.lineOwed;
         t->open = lately || t->owed;
         t->serial = replySerial;
         t->block = engine.block;
@@ -816,6 +881,11 @@ void Receive() {
         TakenLooks(e->Port, chars, engine.lineBegan);
         engine.lineSeen = 0;
         int fits = result == COM_OK && ReplyFits(e, engine.reply);
+        // A whole, clean line is the owed one only where it has its form; a
+        // form of free length yields where the line has the request's own
+        // form of fixed length.
+        engine.lineOwed =
+            OwesLine(e->Port, result == COM_OK ? engine.reply : nullptr, fits && !FreeLengthFits());
         if (engine.early) {
             // A second line behind one that came too soon: that one was a
             // line of another talker, and this one is judged on its own.
@@ -831,6 +901,7 @@ void Receive() {
             // if the module's own reply follows, it was another talker's.
             if (fits && !NeedsQuiet(e->Port)) {
                 engine.early = 1;
+                engine.lineOwed = 0;
                 engine.replyAt = FineNow();
                 continue;
             }
@@ -839,15 +910,9 @@ void Receive() {
             StrayShown(e->Port);
             continue;
         }
-        // Later than a module answers, to a module that owes a line or one
-        // that has not been answering while another owes one: a late line,
-        // not this request's reply.
-        // A whole, clean line is the owed one only where it has its form.
-        const char* owedAs = result == COM_OK ? engine.reply : nullptr;
-        // An earlier ask of the same command answers the query's question
-        // too: its late line is no other's answer.
-        int unsure = OwesLine(e->Port, e->Address, owedAs, engine.query ? ask.command : nullptr) ||
-                     (engine.retry && !engine.query && OwesLine(e->Port, -1, owedAs));
+        // Later than a module answers, a line the port may owe is that late
+        // line, not this request's reply.
+        const int unsure = engine.lineOwed;
         // Sooner than a slow module answers, a line that may be another's (the
         // line owed, a copy of a reply the port gave lately) is no answer of
         // it either.
@@ -862,6 +927,14 @@ void Receive() {
                 SoonLineDropped();
             OtherLineSeen(e->Port);
             LateLineDropped();
+            continue;
+        }
+        if (!fits && result == COM_OK && BeforeOwnAnswer(e) && NamesAnother(e, engine.reply)) {
+            // Another module's answer, or another talker's line: no answer of
+            // this request, whose own module may still answer in its time.
+            OtherLineSeen(e->Port);
+            LateLineDropped();
+            StrayShown(e->Port);
             continue;
         }
         if (!ComLinkFast(e->Port)) ComNoteReplyTime(e->Port, 0);
@@ -891,7 +964,7 @@ void Receive() {
         }
         // A line that began sooner than its module has been answering may be
         // another talker's, or a copy, ahead of a slow module's own answer:
-        // the line must stay quiet until that answer would have shown.
+        // the line must stay quiet until that answer can no longer come.
         if (ownBy > engine.replyAt + engine.replyQuiet) engine.replyQuiet = ownBy - engine.replyAt;
     }
     if (ComPendingBytes(e->Port) > 0) {

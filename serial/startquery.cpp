@@ -24,31 +24,35 @@ const int kMisses = 2;
 // Asks in a row without any line after which a module counts as silent.
 const int kSilentAsks = 2;
 
-// The modules silent in the asks of this start, by port and address.
+// The modules silent in the asks of this start, by port, address and
+// checksum: a module that uses checksums ignores every command without
+// them, so its silence to those tells nothing of the others.
 struct Silence {
     int port;
     int address;
+    int checksum;
     int asks; // asks in a row that brought no line
 };
 const int kSilenceSlots = 32;
 Silence silences[kSilenceSlots];
 
-Silence* SilenceOf(int port, int address) {
+Silence* SilenceOf(int port, int address, int checksum) {
     Silence* free = nullptr;
     for (Silence& s : silences) {
-        if (s.asks > 0 && s.port == port && s.address == address) return &s;
+        if (s.asks > 0 && s.port == port && s.address == address && s.checksum == checksum)
+            return &s;
         if (!free && s.asks == 0) free = &s;
     }
     return free;
 }
 
-int SilentAsks(int port, int address) {
-    const Silence* s = SilenceOf(port, address);
-    return s && s->port == port && s->address == address ? s->asks : 0;
+int SilentAsks(int port, int address, int checksum) {
+    const Silence* s = SilenceOf(port, address, checksum);
+    return s && s->port == port && s->address == address && s->checksum == checksum ? s->asks : 0;
 }
 
-void NoteAsk(int port, int address, int heard) {
-    Silence* s = SilenceOf(port, address);
+void NoteAsk(int port, int address, int checksum, int heard) {
+    Silence* s = SilenceOf(port, address, checksum);
     if (!s) return;
     if (heard) {
         s->asks = 0;
@@ -56,6 +60,7 @@ void NoteAsk(int port, int address, int heard) {
     }
     s->port = port;
     s->address = address;
+    s->checksum = checksum;
     s->asks++;
 }
 
@@ -216,7 +221,7 @@ int StartQuery(int port, const char* command, char* reply, int size, int checksu
     int misses = 0;
     int missed = 0; // the last ask missed: the next one is its repeat
     // A module silent in the asks before asks once, while it stays silent.
-    int once = SilentAsks(port, address) >= kSilentAsks;
+    int once = SilentAsks(port, address, checksum ? 1 : 0) >= kSilentAsks;
     int asks = AnyNeedsSecond(kinds, count) ? kConfirmedAsks : kAsks;
     // The last ask timed out: its line may still come.
     int owed = 0;
@@ -231,7 +236,7 @@ int StartQuery(int port, const char* command, char* reply, int size, int checksu
         snprintf(reply, static_cast<size_t>(size), "%s", line);
         log->asks++;
         log->result = a.result;
-        if (a.written) NoteAsk(port, address, a.heard);
+        if (a.written) NoteAsk(port, address, checksum ? 1 : 0, a.heard);
         if (a.heard) once = 0;
         int form = a.form;
         // A reply longer than the caller can hold is none it can read.

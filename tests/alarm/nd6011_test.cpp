@@ -661,13 +661,16 @@ TEST_F(AlarmInput, ASilentModuleStopsOrIsAskedAbout) {
         }
         WaitHeard();
         Lines wire = Wire();
-        // The probe: two plain asks, then, the module silent, the
-        // checksummed one once.
-        ASSERT_EQ(c.started ? 4u : 3u, wire.size());
-        for (int i = 0; i < 3; i++)
+        // The probe: two plain asks, then the checksummed one and its
+        // repeat: the silence to the plain asks is the silence of every
+        // module that uses checksums.
+        ASSERT_EQ(c.started ? 5u : 4u, wire.size());
+        for (int i = 0; i < 4; i++)
             EXPECT_EQ("$012", wire[static_cast<size_t>(i)].substr(0, 4)) << "the probe";
+        EXPECT_EQ(wire[2], wire[3]) << "the checksummed probe asked again";
+        EXPECT_NE(wire[1], wire[2]) << "with its checksum";
         if (c.started) {
-            EXPECT_EQ("@01CE", wire[3]);
+            EXPECT_EQ("@01CE", wire[4]);
             EXPECT_EQ(stops, hostsim::StopExperimentCalls());
         } else {
             EXPECT_EQ(stops + 1, hostsim::StopExperimentCalls());

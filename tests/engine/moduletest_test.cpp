@@ -46,20 +46,20 @@ class Probe : public enginetest::EngineLineTest {
 TEST_F(Probe, ChecksumsArePlainOrAbsentOrThereIsNoReply) {
     EXPECT_EQ(PROBE_CHECKSUMS, ProbeChecksum(1, 1)); // "?01" to the plain query
     EXPECT_EQ(PROBE_PLAIN, ProbeChecksum(1, 2));
-    // Nobody at address 9: two plain asks without any line, after which the
-    // module counts as silent and the checksummed query is asked once: three
-    // time-outs of 2000 ms on the manual clock, the line's guard after each
-    // but the last, and nothing more.
+    // Nobody at address 9: two plain asks without any line, which every
+    // module that uses checksums leaves unanswered too, then the checksummed
+    // query and its repeat: four time-outs of 2000 ms on the manual clock,
+    // the line's guard after each but the last, and nothing more.
     bus->ClearLog();
     StartQueryBegin();
     const DWORD began = GetTickCount();
     EXPECT_EQ(PROBE_NO_REPLY, ProbeChecksum(1, 9));
     // No later than that: each time-out is over within the millisecond
     // after it, and the next ask goes out as the guard ends.
-    const DWORD least = 3 * 2000 + 2 * GuardMs();
+    const DWORD least = 4 * 2000 + 3 * GuardMs();
     EXPECT_GE(GetTickCount() - began, least);
-    EXPECT_LE(GetTickCount() - began, least + 3);
-    EXPECT_EQ(3u, bus->Log().size());
+    EXPECT_LE(GetTickCount() - began, least + 4);
+    EXPECT_EQ(4u, bus->Log().size());
 }
 
 // A module that answers, but with lines too long for any reply or with
