@@ -433,6 +433,28 @@ struct Interval {
     double from, until;
 };
 
+// What holds the line up, in experiment seconds: a fault from a little
+// before it to its failed request and repeat with the guard after each (a
+// late reply's delay after it, and a copy's where `copies`), a stall of the
+// host from its beginning to its end. Inputs that stay as they are hold
+// nothing up.
+std::vector<Interval> HeldUp(const Scenario& s, const RunRecord& r, bool copies) {
+    const double timeout = s.busyTimeOutMs / 1000.0;
+    const double guard = std::min(1.0, std::max(0.05, timeout / 4));
+    const double origin = ExperimentSeconds(r, r.originUs);
+    std::vector<Interval> held;
+    for (const FaultEvent& f : s.faults) {
+        if (f.kind == Fault::Steady) continue;
+        const bool delayed = f.kind == Fault::Late || (copies && f.kind == Fault::Copy);
+        const double late = delayed ? f.delayMs / 1000.0 : 0.0;
+        held.push_back({(f.run ? f.at : origin + f.at) - 0.1,
+                        (f.run ? f.until : origin + f.until) + late + 2 * (timeout + guard)});
+    }
+    for (size_t i = 0; i + 1 < r.stalls.size(); i += 2)
+        held.push_back({r.stalls[i] - 0.1, r.stalls[i + 1]});
+    return held;
+}
+
 void CheckDeliveries(const Scenario& s, const RunRecord& r, std::vector<Finding>* findings) {
     if (r.experimentUs == 0) return;
     std::map<int, int> checksums;
@@ -601,25 +623,14 @@ void CheckDeliveries(const Scenario& s, const RunRecord& r, std::vector<Finding>
     std::map<int, const PortPlan*> ports;
     for (const PortPlan& p : s.ports)
         ports[p.port] = &p;
+    // The line's load is measured where nothing holds it up. A module's
+    // time-outs leave the line idle, so measured over the whole run a line
+    // the blocks ask more of than it carries while nothing is amiss would
+    // show room it never had.
+    std::vector<Interval> held = HeldUp(s, r, false);
     const double timeout = s.busyTimeOutMs / 1000.0;
     const double guard = std::min(1.0, std::max(0.05, timeout / 4));
     const double origin = ExperimentSeconds(r, r.originUs);
-    // The line's load is measured where nothing holds it up: a fault holds
-    // the line from a little before it to its failed request and repeat
-    // with the guard after each (a late reply's delay after it), a stall of
-    // the host from its beginning to its end. A module's time-outs leave the
-    // line idle, so measured over the whole run a line the blocks ask more
-    // of than it carries while nothing is amiss would show room it never had.
-    std::vector<Interval> held;
-    // Inputs that stay as they are hold nothing up.
-    for (const FaultEvent& f : s.faults) {
-        if (f.kind == Fault::Steady) continue;
-        const double late = f.kind == Fault::Late ? f.delayMs / 1000.0 : 0.0;
-        held.push_back({(f.run ? f.at : origin + f.at) - 0.1,
-                        (f.run ? f.until : origin + f.until) + late + 2 * (timeout + guard)});
-    }
-    for (size_t i = 0; i + 1 < r.stalls.size(); i += 2)
-        held.push_back({r.stalls[i] - 0.1, r.stalls[i + 1]});
     auto isHeld = [&held](double t) {
         for (const Interval& x : held)
             if (t >= x.from && t <= x.until) return true;
@@ -836,22 +847,8 @@ void CheckWrites(const Scenario& s, const RunRecord& r, std::vector<Finding>* fi
     WorksheetText w = WorksheetText::Parse(s.worksheet);
     const double round = RoundOfLine(s, r, w);
     const double cycle = 0.0004 + s.restMs / 1000.0;
-    const double timeout = s.busyTimeOutMs / 1000.0;
-    const double guard = std::min(1.0, std::max(0.05, timeout / 4));
-    const double origin = ExperimentSeconds(r, r.originUs);
-    // What holds a write up: a fault from a little before it to its failed
-    // request and repeat (a late reply's or a copy's delay after it), a
-    // stall of the host to its end.
-    std::vector<Interval> held;
-    for (const FaultEvent& f : s.faults) {
-        if (f.kind == Fault::Steady) continue;
-        const double late =
-            f.kind == Fault::Late || f.kind == Fault::Copy ? f.delayMs / 1000.0 : 0.0;
-        held.push_back({(f.run ? f.at : origin + f.at) - 0.1,
-                        (f.run ? f.until : origin + f.until) + late + 2 * (timeout + guard)});
-    }
-    for (size_t i = 0; i + 1 < r.stalls.size(); i += 2)
-        held.push_back({r.stalls[i] - 0.1, r.stalls[i + 1]});
+    // What holds a write up (a copy's delay too: a write may carry it).
+    const std::vector<Interval> held = HeldUp(s, r, true);
     for (size_t b = 0; b < r.blockNames.size() && b < w.blocks.size(); b++) {
         const int menu = r.menuIds[b];
         // The analog outputs: a module per input, or a channel per input.
