@@ -433,6 +433,21 @@ struct Interval {
     double from, until;
 };
 
+// How long one exchange held the line: its characters at its port's rate,
+// the module's turnaround and the family's pause; -1 for a port the
+// scenario has not.
+double ExchangeSeconds(const Scenario& s, const RunRecord& r,
+                       const std::map<int, const PortPlan*>& ports, const Exchange& e) {
+    auto p = ports.find(e.port);
+    if (p == ports.end()) return -1.0;
+    const double charTime =
+        CharacterBits(*p->second) / static_cast<double>(BaudOfIndex(p->second->baudIndex));
+    double turnaround = 0.0;
+    for (const ModulePlan& m : r.modules)
+        if (m.port == e.port && m.address == e.address) turnaround = m.turnaroundUs / 1e6;
+    return (e.request.size() + 1 + e.reply.size()) * charTime + turnaround + PauseOf(s.family);
+}
+
 // What holds the line up, in experiment seconds: a fault from a little
 // before it to its failed request and repeat with the guard after each (a
 // late reply's delay after it, and a copy's where `copies`), a stall of the
@@ -649,14 +664,8 @@ void CheckDeliveries(const Scenario& s, const RunRecord& r, std::vector<Finding>
     double busy = 0.0;
     for (const Exchange& e : r.exchanges) {
         if (e.at < r.experimentUs || isHeld(ExperimentSeconds(r, e.at))) continue;
-        auto p = ports.find(e.port);
-        if (p == ports.end()) continue;
-        const double charTime =
-            CharacterBits(*p->second) / static_cast<double>(BaudOfIndex(p->second->baudIndex));
-        double turnaround = 0.0;
-        for (const ModulePlan& m : r.modules)
-            if (m.port == e.port && m.address == e.address) turnaround = m.turnaroundUs / 1e6;
-        busy += (e.request.size() + 1 + e.reply.size()) * charTime + turnaround + PauseOf(s.family);
+        const double took = ExchangeSeconds(s, r, ports, e);
+        if (took >= 0) busy += took;
     }
     const double utilisation = busy / std::max(1.0, r.endTime - heldTime);
     if (utilisation > 0.5) return;
@@ -806,16 +815,10 @@ double RoundOfLine(const Scenario& s, const RunRecord& r, const WorksheetText& w
         ports[p.port] = &p;
     std::map<std::pair<int, int>, double> longest; // per module: its longest exchange
     for (const Exchange& e : r.exchanges) {
-        auto p = ports.find(e.port);
-        if (p == ports.end()) continue;
-        const double charTime =
-            CharacterBits(*p->second) / static_cast<double>(BaudOfIndex(p->second->baudIndex));
-        double turnaround = 0.0;
-        for (const ModulePlan& m : r.modules)
-            if (m.port == e.port && m.address == e.address) turnaround = m.turnaroundUs / 1e6;
+        const double took = ExchangeSeconds(s, r, ports, e);
+        if (took < 0) continue;
         double& l = longest[{e.port, e.address}];
-        l = std::max(l, (e.request.size() + 1 + e.reply.size()) * charTime + turnaround +
-                            PauseOf(s.family));
+        l = std::max(l, took);
     }
     std::vector<double> ofBlock(r.blockNames.size(), 0.0);
     for (const ModulePlan& m : r.modules)
