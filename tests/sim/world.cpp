@@ -62,9 +62,11 @@ void ReplyValues(const std::string& request, const std::string& reply, std::vect
     }
     if (request[0] == '@' && request.compare(3, 2, "RE") == 0 && reply.size() > 3 &&
         reply[0] == '!') {
+        // The count as the module sent it: its counter holds five digits,
+        // 0 to 65535, and a value delivered is that number.
         const std::string digits = reply.substr(3);
-        if (digits.find_first_not_of("0123456789") != std::string::npos) return;
-        values->push_back(static_cast<float>(static_cast<unsigned short>(atoi(digits.c_str()))));
+        if (digits.empty() || digits.find_first_not_of("0123456789") != std::string::npos) return;
+        values->push_back(static_cast<float>(strtol(digits.c_str(), nullptr, 10)));
         steps->push_back(1.0f);
     }
 }
