@@ -181,28 +181,49 @@ void CheckStarts(const Scenario& s, const RunRecord& r,
                     : std::string(
                           "a block stopped the experiment during the starts and said nothing"));
     }
-    if (!reference) return;
-    // A start that one disturbance at most reached goes on, as the clean
-    // one did: each query is asked again once.
+    // A start that one disturbance at most reached goes on: each query is
+    // asked again once.
     if (stopped) {
         const int disturbances =
             Disturbances(s, r, r.startsBeganUs ? r.startsBeganUs : r.originUs, r.startsEndedUs);
         if (disturbances <= 1)
             Add(findings, "start",
-                Format("the start of block \"%s\" stopped, %s; on the clean line it went on",
+                Format("the start of block \"%s\" stopped, %s",
                        r.failedBlock >= 0 ? r.blockNames[static_cast<size_t>(r.failedBlock)].c_str()
                                           : "?",
                        disturbances ? "one reply of the starts disturbed"
                                     : "no reply of the starts disturbed"));
     }
-    // The Test button that at most one disturbance reached shows what it
-    // shows on a clean line.
-    auto test = reference->find("test box");
-    if (test != reference->end() && test->second != r.testBox &&
-        Disturbances(s, r, r.testFromUs, r.testUntilUs) <= 1)
-        Add(findings, "test",
-            Format("the Test button showed \"%s\", on a clean line \"%s\"",
-                   Shown(r.testBox).c_str(), Shown(test->second).c_str()));
+    // The Test button that at most one disturbance reached finds the module
+    // the block was given: the module's model number as its name gives it
+    // (the number in its first five characters), and whether it uses
+    // checksums.
+    if (!r.testBox.empty() && s.testBlock >= 0 && !r.blockNames.empty() &&
+        Disturbances(s, r, r.testFromUs, r.testUntilUs) <= 1) {
+        const std::string& name =
+            r.blockNames[static_cast<size_t>(s.testBlock) % r.blockNames.size()];
+        for (const ModulePlan& m : r.modules) {
+            if (std::find(m.blocks.begin(), m.blocks.end(), name) == m.blocks.end()) continue;
+            const int model = atoi(m.model.substr(0, 5).c_str());
+            const std::string type = model > 0 ? Format("1. Module type %d.", model)
+                                               : std::string("1. Module type: Unknown.");
+            const std::string sums =
+                m.checksum ? "2. Module uses checksums" : "2. Module uses no checksums";
+            if (r.testBox.find("Status: OKAY") == std::string::npos ||
+                r.testBox.find(type) == std::string::npos ||
+                r.testBox.find(sums) == std::string::npos)
+                Add(findings, "test",
+                    Format("the Test button showed \"%s\" for module %s (%s%s)",
+                           Shown(r.testBox).c_str(), ModuleKey(m.port, m.address).c_str(),
+                           m.model.c_str(), m.checksum ? ", checksums" : ""));
+            break;
+        }
+    }
+    // A start on a clean line that stops is a start that does not go on.
+    auto clean = reference ? reference->find("stopped") : r.expected.end();
+    if (reference && clean != reference->end())
+        Add(findings, "start",
+            Format("the start of block \"%s\" stopped on a clean line", clean->second.c_str()));
     // What each module holds once its blocks started.
     const std::map<std::string, std::string>* held = &r.settings;
     int started = static_cast<int>(r.blockNames.size());
@@ -225,9 +246,14 @@ void CheckStarts(const Scenario& s, const RunRecord& r,
         }
         if (!all) continue;
         const std::string key = ModuleKey(m.port, m.address);
-        auto want = reference->find(key);
+        // What the worksheet asks of the module, where its types' starts are
+        // worked out; else what a start on a clean line left.
+        const bool worked = r.expected.count(key) != 0;
+        const std::map<std::string, std::string>* from = worked ? &r.expected : reference;
+        if (!from) continue;
+        auto want = from->find(key);
         auto got = held->find(key);
-        if (want == reference->end() || got == held->end()) continue;
+        if (want == from->end() || got == held->end()) continue;
         if (want->second == got->second) continue;
         // The first line that differs.
         std::string a = want->second, b = got->second;
@@ -237,10 +263,9 @@ void CheckStarts(const Scenario& s, const RunRecord& r,
         size_t begin = a.rfind('\n', line);
         begin = begin == std::string::npos ? 0 : begin + 1;
         Add(findings, "settings",
-            Format("module %s (%s) after its blocks started holds \"%s\", a start on a clean line "
-                   "leaves \"%s\"",
-                   key.c_str(), m.model.c_str(),
-                   b.substr(begin, b.find('\n', begin) - begin).c_str(),
+            Format("module %s (%s) after its blocks started holds \"%s\", %s \"%s\"", key.c_str(),
+                   m.model.c_str(), b.substr(begin, b.find('\n', begin) - begin).c_str(),
+                   worked ? "the worksheet asks for" : "a start on a clean line leaves",
                    a.substr(begin, a.find('\n', begin) - begin).c_str()));
     }
 }
@@ -470,6 +495,20 @@ std::vector<Interval> HeldUp(const Scenario& s, const RunRecord& r, bool copies)
     return held;
 }
 
+double RoundOfLine(const Scenario& s, const RunRecord& r, const WorksheetText& w);
+
+// Whether the user was asked to start a block (or a block of its hardware
+// module) without its module, and so it runs without it.
+bool StartedWithout(const RunRecord& r, size_t b) {
+    for (size_t o = 0; o < r.blockNames.size(); o++) {
+        if (r.units[o] != r.units[b]) continue;
+        const std::string head = r.blockNames[o] + ":";
+        for (const std::string& box : r.boxes)
+            if (box.compare(0, head.size(), head) == 0) return true;
+    }
+    return false;
+}
+
 void CheckDeliveries(const Scenario& s, const RunRecord& r, std::vector<Finding>* findings) {
     if (r.experimentUs == 0) return;
     std::map<int, int> checksums;
@@ -678,6 +717,7 @@ void CheckDeliveries(const Scenario& s, const RunRecord& r, std::vector<Finding>
     std::vector<Interval> stalls;
     for (size_t i = 0; i + 1 < r.stalls.size(); i += 2)
         stalls.push_back({r.stalls[i] - 0.1, r.stalls[i + 1] + 2 * longest + round + 0.5});
+    const double lineRound = RoundOfLine(s, r, WorksheetText::Parse(s.worksheet));
     for (size_t b = 0; b < r.blockNames.size(); b++) {
         const double interval = r.intervals[b];
         if (interval <= 0) continue;
@@ -705,23 +745,25 @@ void CheckDeliveries(const Scenario& s, const RunRecord& r, std::vector<Finding>
                 f.kind == Fault::Late || f.kind == Fault::Copy ? f.delayMs / 1000.0 : 0.0;
             excused.push_back({from - 0.1, until + late + (own ? recovery : shortTail)});
         }
-        for (size_t w = 0; w < r.warnings.size(); w++) {
-            // A warning under the name of any block of the block's hardware
-            // module: its master speaks for the module's functions.
-            const std::string& text = r.warnings[w];
-            bool ours = false;
-            for (size_t o = 0; o < r.blockNames.size(); o++)
-                ours = ours ||
-                       (r.units[o] == r.units[b] &&
-                        text.compare(0, r.blockNames[o].size() + 1, r.blockNames[o] + ":") == 0);
-            if (!ours) continue;
-            const double t = r.warningTimes[w];
-            // A block that says it cannot keep its distance has said so of
-            // every slot it loses.
-            if (t < 0 || r.errorPolicy[b] == 2 || text.find("cannot be kept") != std::string::npos)
-                excused.push_back({-1e9, 1e9});
-            else
-                excused.push_back({t - recovery, t + recovery});
+        // What no fault's window covers, by its nature: a block whose
+        // distance is shorter than one round of the line has a slot of its
+        // own for none of them; a block whose policy is to wait after a
+        // failure waits, after a fault of its own module or port, longer
+        // than the run; a start that a fault of its own module or port
+        // reached may have gone on without the module (the user was asked).
+        if (interval < lineRound) excused.push_back({-1e9, 1e9});
+        for (const FaultEvent& f : s.faults) {
+            if (f.kind == Fault::Steady || f.kind == Fault::Talker || f.kind == Fault::HostStall)
+                continue;
+            const bool ofLine = f.kind == Fault::LostChars || f.kind == Fault::ChangedChars ||
+                                f.kind == Fault::ChangedReported || f.kind == Fault::PortLost ||
+                                f.kind == Fault::WritesFail;
+            const bool own = f.port == r.blockPorts[b] &&
+                             (ofLine || modulesOf[b].empty() || modulesOf[b].count(f.address));
+            if (!own) continue;
+            const double from = f.run ? f.at : origin + f.at;
+            if (r.errorPolicy[b] == 2) excused.push_back({from - 0.1, 1e9});
+            if (!f.run && StartedWithout(r, b)) excused.push_back({-1e9, 1e9});
         }
         for (int output = 0; output < r.outputCounts[b] && output < 16; output++) {
             auto it = byOutput.find({static_cast<int>(b), output});

@@ -2,6 +2,7 @@
 // the plug-in under the family's name, the worksheet, the modules on their
 // lines, the experiment, and what it showed.
 #include "child.h"
+#include "expect.h"
 #include "sim.h"
 #include "world.h"
 #include "worksheet_text.h"
@@ -373,7 +374,12 @@ int CleanStart(const Scenario& s, const Setup& setup, std::map<std::string, std:
                 if (r.failedBlock < 0 && !r.stoppedDuringStart)
                     for (const auto& m : r.settings)
                         listed += m.first + "\n" + m.second + "\n\x01\n";
-                if (!r.testBox.empty()) listed += "test box\n" + r.testBox + "\n\x01\n";
+                else
+                    listed += std::string("stopped\n") +
+                              (r.failedBlock >= 0 && r.failedBlock < hostsim::BlockCount()
+                                   ? hostsim::BlockAt(r.failedBlock)->record.szName
+                                   : "?") +
+                              "\n\x01\n";
             }
             return listed;
         },
@@ -463,6 +469,16 @@ int RunSeed(uint64_t seed, const Options& options, Scenario* scenario, RunRecord
         if (!world.Build(setup.modules, &error)) {
             findings->push_back({"setup", error});
         } else {
+            // The modules as they are before the starts, and what the
+            // worksheet asks of them.
+            std::map<std::string, modsim::Module> before;
+            for (const ModulePlan& m : setup.modules) {
+                modsim::Module module;
+                modsim::Bus* bus = world.BusOf(m.port);
+                if (bus && bus->GetModule(m.address, &module))
+                    before[Key(m.port, m.address)] = module;
+            }
+            r.expected = ExpectedSettings(s, r, before);
             Experiment(s, world, setup.modules, &r, false);
             r.simulated = static_cast<double>(WinapiClockMicroseconds() - r.originUs) / 1e6;
             Check(s, r, haveReference ? &reference : nullptr, findings);
@@ -486,6 +502,16 @@ int RunSeed(uint64_t seed, const Options& options, Scenario* scenario, RunRecord
         WriteText(options.out + "/scenario.txt", s.Describe() + modules);
         WriteText(options.out + "/monitor.log", r.monitorLog);
         WriteText(options.out + "/trace.txt", Trace(r));
+        // What each module held once the starts ended, and what the
+        // worksheet asks of it where that is worked out.
+        std::string held;
+        for (const auto& m : r.settings) {
+            auto want = r.expected.find(m.first);
+            held += m.first + " holds\n" + m.second + "\n";
+            held += want == r.expected.end() ? std::string("  (not worked out)\n")
+                                             : m.first + " asked\n" + want->second + "\n";
+        }
+        WriteText(options.out + "/settings.txt", held);
         std::string text;
         for (const Finding& f : *findings)
             text += f.invariant + ": " + f.detail + "\n";

@@ -218,6 +218,10 @@ struct RunRecord {
     // before each block's start (what the blocks before it left).
     std::map<std::string, std::string> settings;
     std::vector<std::map<std::string, std::string>> settingsBefore;
+    // What the worksheet asks each module to hold once its blocks started,
+    // worked out apart from the plug-in (expect.cpp); a module of a type not
+    // worked out has none.
+    std::map<std::string, std::string> expected;
     unsigned long long startsEndedUs = 0; // the clock when the starts ended
     unsigned long long startsBeganUs = 0; // and when they began
     // The Test button pressed before the starts: when, and what it showed.

@@ -1,0 +1,330 @@
+// What a start must leave in each module, worked out from the worksheet
+// alone: each block's settings turned into the commands its type's start
+// sends to set them (where the start reads a setting first and writes it
+// only where the module differs, it is compared here the same way, against
+// this module's own copy), and those commands handed to a copy of the module
+// as it was before the starts, which takes them as the module does. The
+// plug-in is not asked: a setting it leaves out, or writes wrongly, on a
+// clean line as well as on a faulty one, differs from what is worked out
+// here.
+//
+// The types worked out so far are listed in `Covered`; a module with a block
+// of another type has no expectation from here.
+#include "expect.h"
+
+#include "worksheet_text.h"
+
+#include <stdarg.h>
+#include <stdio.h>
+#include <stdlib.h>
+#include <string.h>
+
+#include <vector>
+
+namespace sim {
+
+namespace {
+
+std::string Format(const char* format, ...) __attribute__((format(printf, 1, 2)));
+std::string Format(const char* format, ...) {
+    char text[160];
+    va_list args;
+    va_start(args, format);
+    vsnprintf(text, sizeof text, format, args);
+    va_end(args);
+    return text;
+}
+
+// The family's short name, from the plug-in's file name.
+std::string FamilyName(const std::string& file) {
+    if (file.compare(0, 4, "Telv") == 0) return "TELV";
+    if (file.compare(0, 2, "Xx") == 0 && file.size() >= 4) return "XX" + file.substr(2, 2);
+    return "";
+}
+
+// Hands one command (its text without checksum) to the module as the bus
+// does: the first row of the model's table, then the common table, whose
+// lead matches and whose key begins what follows the address. The reply.
+std::string Send(modsim::Module& m, const std::string& text) {
+    modsim::Command c;
+    c.lead = text[0];
+    c.address = m.address;
+    c.text = text;
+    c.body = text.size() > 3 ? text.substr(3) : "";
+    const modsim::CommandEntry* tables[2] = {m.profile ? m.profile->commands : nullptr,
+                                             modsim::kCommonCommands};
+    for (const modsim::CommandEntry* table : tables)
+        for (const modsim::CommandEntry* row = table; row && row->lead; ++row) {
+            if (row->lead != c.lead || c.body.compare(0, strlen(row->key), row->key) != 0) continue;
+            c.args = c.body.substr(strlen(row->key));
+            std::string reply;
+            return row->handler(m, c, reply) ? reply : "?";
+        }
+    return "?";
+}
+
+// The model number the module's name gives, as a start reads it: the number
+// in the first five characters of its name.
+int ModelNumber(const modsim::Module& m) {
+    const std::string name = !m.name.empty() ? m.name : m.profile ? m.profile->model : "";
+    return atoi(name.substr(0, 5).c_str());
+}
+
+int Field(const BlockText& b, const std::string& name) {
+    return atoi(b.Field(name).c_str());
+}
+
+// The configuration command where the module's type code differs from the
+// block's: the module keeps its address and the checksum setting it was
+// found with, and takes the type code and the port's baud code.
+void Configure(modsim::Module& m, const BlockText& b, int type) {
+    if (m.typeCode == (type & 0xFF)) return;
+    Send(m, Format("%%%02X%02X%02X%02X%02X", m.address, m.address, type & 0xFF,
+                   Field(b, "Baud_Rate") + 3, m.checksum ? 0x40 : 0x00));
+}
+
+// A channel's type where the module holds another: "$AA7CcRtt".
+void ChannelType(modsim::Module& m, int channel, int code) {
+    if (channel < 0 || channel >= modsim::kMaxChannels) return;
+    if (m.channelTypes[channel] == (code & 0xFF)) return;
+    Send(m, Format("$%02X7C%01XR%02X", m.address, channel, code & 0xFF));
+}
+
+// The channels in use: the set bits of the block's channel mask.
+std::vector<int> ChannelsInUse(const BlockText& b, int count) {
+    std::vector<int> out;
+    const int mask = Field(b, "Channel_Mask");
+    for (int c = 0; c < count; c++)
+        if (mask & (1 << c)) out.push_back(c);
+    return out;
+}
+
+// The code of a universal input's type index: 0..6 themselves, 7 and 8 as
+// 8 and 9, 9 as 0x0C, the rest index + 4; and the index a module's code
+// counts as (0x0A, 0x0B and 0x0D as 4, 3 and 6).
+int UniversalCode(int index) {
+    return index <= 6   ? index
+           : index == 7 ? 0x08
+           : index == 8 ? 0x09
+           : index == 9 ? 0x0C
+                        : index + 4;
+}
+int UniversalIndex(int code) {
+    switch (code) {
+    case 0x08: return 7;
+    case 0x09: return 8;
+    case 0x0A: return 4;
+    case 0x0B: return 3;
+    case 0x0C: return 9;
+    case 0x0D: return 6;
+    default: return code <= 6 ? code : code - 4;
+    }
+}
+
+// The watchdog's time in the module's units: tenths of a second, or where
+// the 6000 series' firmware says its time base is 53 ms (the character
+// after "!AA" and its first, '1'), units of 53 ms; 1 to 255.
+int WatchdogUnits(int seconds, int base53) {
+    int t = seconds * 1000 / (base53 ? 53 : 100);
+    return t >= 255 ? 255 : t <= 1 ? 1 : t;
+}
+
+// The 7000 series' watchdog: the safe value, then the time; or off.
+void Watchdog7000(modsim::Module& m, const BlockText& b) {
+    if (Field(b, "Watchdog_On")) {
+        const int safe = Field(b, "Watchdog_Value") & 0xFF;
+        Send(m, Format("~%02X5%02X%02X", m.address, safe, safe));
+        Send(m, Format("~%02X31%02X", m.address, WatchdogUnits(Field(b, "Watchdog_Time"), 0)));
+    } else {
+        Send(m, Format("~%02X30%02X", m.address, 0));
+    }
+}
+
+// The 6000 series' watchdog: its time base asked, then time and safe value
+// in one command; or off.
+void Watchdog6000(modsim::Module& m, const BlockText& b) {
+    if (Field(b, "Watchdog_On")) {
+        const std::string firmware = Send(m, Format("$%02XF", m.address));
+        const int base53 = firmware.size() > 4 && firmware[4] == '1';
+        Send(m,
+             Format("~%02X21%02X%02X", m.address, WatchdogUnits(Field(b, "Watchdog_Time"), base53),
+                    Field(b, "Watchdog_Value") & 0xFF));
+    } else {
+        Send(m, Format("~%02X20%02X%02X", m.address, 0, 0));
+    }
+}
+
+// The 7000 series' watchdog of the digital output modules: its status
+// cleared, the safe value written to the outputs and taken from them
+// ("~AA5S"), then the time; or, after the status, off.
+void Watchdog7000Outputs(modsim::Module& m, const BlockText& b) {
+    Send(m, Format("~%02X1", m.address));
+    if (Field(b, "Watchdog_On")) {
+        Send(m, Format("#%02X00%02X", m.address, Field(b, "Watchdog_Value") & 0xFF));
+        Send(m, Format("~%02X5S", m.address));
+        Send(m, Format("~%02X31%02X", m.address, WatchdogUnits(Field(b, "Watchdog_Time"), 0)));
+    } else {
+        Send(m, Format("~%02X30%02X", m.address, 0));
+    }
+}
+
+// The digital and relay output blocks of a byte image: the watchdog by the
+// model the module names (the 6000 or the 7000 series' sequence, or none).
+void DigitalOutput(modsim::Module& m, const BlockText& b, int menuId, const std::string& family) {
+    const int model = ModelNumber(m);
+    int series = 0;
+    switch (menuId) {
+    case 2959: series = model == 6050 ? 6 : model == 7050 ? 7 : 0; break;
+    case 2997: series = model == 6055 ? 6 : model == 7055 ? 7 : 0; break;
+    case 2977: series = model == 6044 ? 6 : model == 7044 ? 7 : 0; break;
+    case 2981: series = model == 6067 ? 6 : model >= 7067 ? 7 : 0; break;
+    case 2971: series = family != "TELV" ? (model >= 6000 ? 6 : 0) : model == 7063 ? 7 : 0; break;
+    default: break;
+    }
+    if (series == 6) Watchdog6000(m, b);
+    if (series == 7) Watchdog7000Outputs(m, b);
+}
+
+// The alarm input types (a reading, two alarm outputs, a digital input, an
+// event counter): range, alarm mode and limits, the watchdog by the model.
+void AlarmInput(modsim::Module& m, const BlockText& b, int menuId, const std::string& family) {
+    Configure(m, b, Field(b, "Range"));
+    if (Field(b, "Alarm_On")) {
+        const char mode = Field(b, "Alarm_Latched") ? '2' : '1';
+        if (m.alarm.mode != mode) Send(m, Format("@%02XEA%c", m.address, mode == '2' ? 'L' : 'M'));
+        const double high = atof(b.Field("Alarm_High").c_str());
+        const double low = atof(b.Field("Alarm_Low").c_str());
+        Send(m, Format("@%02XHI%+08.3f", m.address, high));
+        Send(m, Format("@%02XLO%+08.3f", m.address, low));
+    } else if (m.alarm.mode != '0') {
+        Send(m, Format("@%02XDA", m.address));
+    }
+    const int model = ModelNumber(m);
+    const int series = menuId == 2952 ? 12 : 11;
+    if (model == 6000 + series)
+        Watchdog6000(m, b);
+    else if (model == 7000 + series || (menuId != 2952 && family == "TELV"))
+        Watchdog7000(m, b);
+}
+
+// The digital input blocks of modules that also have outputs: in the family
+// TELV, the 7000-series model of the type sets up the module's watchdog.
+void DigitalInput(modsim::Module& m, const BlockText& b, int watchdogModel,
+                  const std::string& family) {
+    if (family == "TELV" && ModelNumber(m) == watchdogModel) Watchdog7000(m, b);
+}
+
+} // namespace
+
+int Covered(int menuId) {
+    switch (menuId) {
+    case 2950: // ND6011
+    case 2951: // ND6011P
+    case 2952: // ND6012
+    case 2955: // ND6018
+    case 2956: // ND6018P
+    case 2958: // ND6050I
+    case 2976: // ND6044I
+    case 2996: // ND6055I
+    case 2954: // ND6017
+    case 2953: // ND6013
+    case 2970: // ND6033
+    case 2988: // ND6015
+    case 2992: // ND6019
+    case 2959: // ND6050O
+    case 2997: // ND6055O
+    case 2977: // ND6044O
+    case 2981: // ND6067
+    case 2971: // ND6063
+    case 2978: // ND6041I
+    case 2972: // ND6053
+    case 2973: // ND6054
+    case 2994: // ND6751
+    case 2960: // ND6052
+    case 2961: // ND6060I
+    case 2990: // ND6063I
+    case 2963: // ND6065I
+        return 1;
+    default: return 0;
+    }
+}
+
+std::map<std::string, std::string>
+ExpectedSettings(const Scenario& s, const RunRecord& r,
+                 const std::map<std::string, modsim::Module>& before) {
+    std::map<std::string, std::string> out;
+    const WorksheetText w = WorksheetText::Parse(s.worksheet);
+    const std::string family = FamilyName(s.family);
+    for (const ModulePlan& plan : r.modules) {
+        char key[16];
+        snprintf(key, sizeof key, "COM%d:%02X", plan.port, plan.address);
+        auto it = before.find(key);
+        if (it == before.end()) continue;
+        modsim::Module m = it->second;
+        bool covered = true;
+        for (size_t b = 0; b < r.blockNames.size() && b < w.blocks.size(); b++) {
+            bool ours = false;
+            for (const std::string& name : plan.blocks)
+                ours = ours || name == r.blockNames[b];
+            if (!ours) continue;
+            const int menu = r.menuIds[b];
+            const BlockText& text = w.blocks[b];
+            // The field that holds the type or range of the block's type;
+            // a block without it is not worked out.
+            const char* range = menu == 2950 || menu == 2951 || menu == 2952 || menu == 2954
+                                    ? "Range"
+                                : menu == 2955 || menu == 2956 ? "TC_Type"
+                                : menu == 2992                 ? "TC_Type[0]"
+                                : menu == 2953 || menu == 2970 ? "RTD_Type"
+                                : menu == 2988                 ? "RTD_Type[0]"
+                                                               : "Channel_Mask";
+            if (!Covered(menu) || text.Field(range).empty()) {
+                covered = false;
+                break;
+            }
+            switch (menu) {
+            case 2950:
+            case 2951:
+            case 2952: AlarmInput(m, text, menu, family); break;
+            case 2955:
+            case 2956: Configure(m, text, Field(text, "TC_Type")); break;
+            case 2954:
+                // One range for the module, every channel enabled.
+                Configure(m, text, Field(text, "Range"));
+                if (m.channelEnable != 0xFF) Send(m, Format("$%02X5FF", m.address));
+                break;
+            case 2953:
+            case 2970: Configure(m, text, Field(text, "RTD_Type")); break;
+            case 2988:
+                // The module's type 0, then each channel's sensor.
+                Send(m, Format("%%%02X%02X%02X%02X%02X", m.address, m.address, 0,
+                               Field(text, "Baud_Rate") + 3, m.checksum ? 0x40 : 0x00));
+                for (int c : ChannelsInUse(text, 16))
+                    ChannelType(m, c, Field(text, "RTD_Type[" + std::to_string(c) + "]"));
+                break;
+            case 2992:
+                // Each channel's input type; a code the module holds that
+                // counts as the block's index stays.
+                for (int c : ChannelsInUse(text, 8)) {
+                    const int index = Field(text, "TC_Type[" + std::to_string(c) + "]");
+                    if (UniversalIndex(m.channelTypes[c]) != index)
+                        ChannelType(m, c, UniversalCode(index));
+                }
+                break;
+            case 2959:
+            case 2997:
+            case 2977:
+            case 2981:
+            case 2971: DigitalOutput(m, text, menu, family); break;
+            case 2958: DigitalInput(m, text, 7050, family); break;
+            case 2976: DigitalInput(m, text, 7044, family); break;
+            case 2996: DigitalInput(m, text, 7055, family); break;
+            default: break; // the inputs of relay and input-only modules: nothing is set
+            }
+        }
+        if (covered) out[key] = SettingsText(m);
+    }
+    return out;
+}
+
+} // namespace sim
