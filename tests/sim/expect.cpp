@@ -179,6 +179,24 @@ void DigitalOutput(modsim::Module& m, const BlockText& b, int menuId, const std:
     case 2977: series = model == 6044 ? 6 : model == 7044 ? 7 : 0; break;
     case 2981: series = model == 6067 ? 6 : model >= 7067 ? 7 : 0; break;
     case 2971: series = family != "TELV" ? (model >= 6000 ? 6 : 0) : model == 7063 ? 7 : 0; break;
+    case 2980: series = model == 6043 ? 6 : model == 7043 ? 7 : 0; break;
+    case 2993: series = model == 6757 ? 6 : model == 7757 ? 7 : 0; break;
+    // The relays written on change: by the family alone.
+    case 2962: series = family.empty() ? 6 : family == "XX03" || family == "TELV" ? 7 : 0; break;
+    case 2964: series = 7; break;
+    case 2974:
+        // Its own command in the default family: all sixteen safe bits.
+        if (!family.empty()) break;
+        if (Field(b, "Watchdog_On")) {
+            const std::string firmware = Send(m, Format("$%02XF", m.address));
+            Send(m, Format("~%02X21%02X%04X", m.address,
+                           WatchdogUnits(Field(b, "Watchdog_Time"),
+                                         firmware.size() > 4 && firmware[4] == '1'),
+                           Field(b, "Watchdog_Value") & 0xFFFF));
+        } else {
+            Send(m, Format("~%02X20000000", m.address));
+        }
+        break;
     default: break;
     }
     if (series == 6) Watchdog6000(m, b);
@@ -236,6 +254,12 @@ int Covered(int menuId) {
     case 2977: // ND6044O
     case 2981: // ND6067
     case 2971: // ND6063
+    case 2980: // ND6043O
+    case 2993: // ND6757O
+    case 2962: // ND6060O
+    case 2964: // ND6065O
+    case 2974: // ND6056
+    case 2995: // ND6005I
     case 2978: // ND6041I
     case 2972: // ND6053
     case 2973: // ND6054
@@ -315,7 +339,17 @@ ExpectedSettings(const Scenario& s, const RunRecord& r,
             case 2997:
             case 2977:
             case 2981:
-            case 2971: DigitalOutput(m, text, menu, family); break;
+            case 2971:
+            case 2980:
+            case 2993:
+            case 2962:
+            case 2964:
+            case 2974: DigitalOutput(m, text, menu, family); break;
+            case 2995:
+                // The thermistor module's digital block: its watchdog in
+                // TELV, the 7005 only.
+                if (family == "TELV" && ModelNumber(m) == 7005) Watchdog7000(m, text);
+                break;
             case 2958: DigitalInput(m, text, 7050, family); break;
             case 2976: DigitalInput(m, text, 7044, family); break;
             case 2996: DigitalInput(m, text, 7055, family); break;
