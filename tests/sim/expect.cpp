@@ -14,6 +14,7 @@
 
 #include "worksheet_text.h"
 
+#include <math.h>
 #include <stdarg.h>
 #include <stdio.h>
 #include <stdlib.h>
@@ -179,6 +180,7 @@ void DigitalOutput(modsim::Module& m, const BlockText& b, int menuId, const std:
     case 2977: series = model == 6044 ? 6 : model == 7044 ? 7 : 0; break;
     case 2981: series = model == 6067 ? 6 : model >= 7067 ? 7 : 0; break;
     case 2971: series = family != "TELV" ? (model >= 6000 ? 6 : 0) : model == 7063 ? 7 : 0; break;
+    case 2979: series = model == 6042 ? 6 : model == 7042 ? 7 : 0; break;
     case 2980: series = model == 6043 ? 6 : model == 7043 ? 7 : 0; break;
     case 2993: series = model == 6757 ? 6 : model == 7757 ? 7 : 0; break;
     // The relays written on change: by the family alone.
@@ -201,6 +203,109 @@ void DigitalOutput(modsim::Module& m, const BlockText& b, int menuId, const std:
     }
     if (series == 6) Watchdog6000(m, b);
     if (series == 7) Watchdog7000Outputs(m, b);
+}
+
+// The analog outputs' configuration where the module's type code
+// (0x30 + the range) or data format (slew rate x 4, the checksum bit) is
+// not the block's.
+void OutputConfiguration(modsim::Module& m, const BlockText& b, int range, int slew) {
+    const int type = 0x30 + range;
+    const int format = ((slew * 4) | (m.checksum ? 0x40 : 0)) & 0xFF;
+    const int held = (m.dataFormat & ~0x40) | (m.checksum ? 0x40 : 0);
+    if (m.typeCode == type && held == format) return;
+    Send(m, Format("%%%02X%02X%02X%02X%02X", m.address, m.address, type & 0xFF,
+                   Field(b, "Baud_Rate") + 3, format));
+}
+
+// The single-channel analog output: each channel of the block is a module
+// of its own; the watchdog's form is the one of the last channel's model.
+void SingleOutput(modsim::Module& m, const BlockText& b, int inputs, int lastModel,
+                  const std::string& family) {
+    const bool series7 = family == "XX03" || family == "XX06" || family == "TELV";
+    for (int i = 0; i < inputs; i++) {
+        const std::string n = "[" + std::to_string(i) + "]";
+        if (Field(b, "Module_Address" + n) != m.address) continue;
+        OutputConfiguration(m, b, Field(b, "Range" + n), Field(b, "Slew_Rate" + n));
+    }
+    const int form = lastModel == 6021 ? 6 : series7 ? 7 : 0;
+    for (int i = 0; i < inputs && form; i++) {
+        const std::string n = "[" + std::to_string(i) + "]";
+        if (Field(b, "Module_Address" + n) != m.address) continue;
+        const int time = Field(b, "Watchdog_Time" + n);
+        const int on = Field(b, "Watchdog_On" + n);
+        if (form == 6 && on) {
+            const std::string firmware = Send(m, Format("$%02XF", m.address));
+            const double f = Field(b, "Range" + n) == 2 ? 10.0 : 20.0;
+            const int v =
+                static_cast<int>(atof(b.Field("Watchdog_Value" + n).c_str()) / f * 4095) & 0xFFF;
+            Send(m, Format("~%02X21%02X%03X", m.address,
+                           WatchdogUnits(time, firmware.size() > 4 && firmware[4] == '1'), v));
+        } else if (form == 6) {
+            Send(m, Format("~%02X20%02X%03X", m.address, 0, 0));
+        } else if (on) {
+            Send(m, Format("~%02X5", m.address));
+            Send(m, Format("~%02X31%02X", m.address, WatchdogUnits(time, 0)));
+        } else {
+            Send(m, Format("~%02X30%02X", m.address, 0));
+        }
+    }
+}
+
+// The 7000 series' watchdog of the multi-channel outputs: each channel's
+// safe value taken from its output ("~AA5c"), then the time; or off.
+void OutputsWatchdog7000(modsim::Module& m, const BlockText& b, int channels) {
+    Send(m, Format("~%02X1", m.address));
+    if (Field(b, "Watchdog_On")) {
+        for (int c = 0; c < channels; c++)
+            Send(m, Format("~%02X5%c", m.address, '0' + c));
+        Send(m, Format("~%02X31%02X", m.address, WatchdogUnits(Field(b, "Watchdog_Time"), 0)));
+    } else {
+        Send(m, Format("~%02X30%02X", m.address, 0));
+    }
+}
+
+// The multi-channel analog outputs: the 7022's channels each with their
+// range and slew rate, the 6024's range for the module; the watchdog.
+void MultiOutput(modsim::Module& m, const BlockText& b, int menuId, const std::string& family) {
+    const int mask = Field(b, "Channel_Mask");
+    if (menuId == 2967) {
+        for (int c = 0; c < 2; c++) {
+            if (!(mask & (1 << c))) continue;
+            const std::string n = "[" + std::to_string(c) + "]";
+            const std::string reply = Send(m, Format("$%02X9%c", m.address, '0' + c));
+            const char type = static_cast<char>('0' + Field(b, "Range" + n));
+            const char slew = "0123456789ABCDE"[Field(b, "Slew_Rate" + n) % 15];
+            if (reply.size() < 5 || reply[3] != type || reply[4] != slew)
+                Send(m, Format("$%02X9%c%c%c", m.address, '0' + c, type, slew));
+        }
+        OutputsWatchdog7000(m, b, 2);
+        return;
+    }
+    OutputConfiguration(m, b, Field(b, "Range"), Field(b, "Slew_Rate"));
+    if (family == "XX03" || family == "TELV") {
+        OutputsWatchdog7000(m, b, 4);
+    } else if (family.empty()) {
+        if (Field(b, "Watchdog_On")) {
+            const std::string firmware = Send(m, Format("$%02XF", m.address));
+            std::string codes;
+            for (int c = 0; c < 4; c++) {
+                int code = 0x800;
+                if (mask & (1 << c)) {
+                    const double v =
+                        atof(b.Field("Watchdog_Value[" + std::to_string(c) + "]").c_str());
+                    const int k = static_cast<int>(fabs(v) / 10 * 2047) & 0x7FF;
+                    code = v >= 0 ? 0x800 + k : 0x800 - k;
+                }
+                codes += Format("%03X", code);
+            }
+            Send(m, Format("~%02X21%02X", m.address,
+                           WatchdogUnits(Field(b, "Watchdog_Time"),
+                                         firmware.size() > 4 && firmware[4] == '1')) +
+                        codes);
+        } else {
+            Send(m, Format("~%02X2080800800800800", m.address));
+        }
+    }
 }
 
 // The alarm input types (a reading, two alarm outputs, a digital input, an
@@ -254,6 +359,10 @@ int Covered(int menuId) {
     case 2977: // ND6044O
     case 2981: // ND6067
     case 2971: // ND6063
+    case 2957: // ND6021
+    case 2967: // ND6022
+    case 2968: // ND6024
+    case 2979: // ND6042O
     case 2980: // ND6043O
     case 2993: // ND6757O
     case 2962: // ND6060O
@@ -301,6 +410,8 @@ ExpectedSettings(const Scenario& s, const RunRecord& r,
                                 : menu == 2992                 ? "TC_Type[0]"
                                 : menu == 2953 || menu == 2970 ? "RTD_Type"
                                 : menu == 2988                 ? "RTD_Type[0]"
+                                : menu == 2957 || menu == 2967 ? "Range[0]"
+                                : menu == 2968                 ? "Range"
                                                                : "Channel_Mask";
             if (!Covered(menu) || text.Field(range).empty()) {
                 covered = false;
@@ -340,11 +451,27 @@ ExpectedSettings(const Scenario& s, const RunRecord& r,
             case 2977:
             case 2981:
             case 2971:
+            case 2979:
             case 2980:
             case 2993:
             case 2962:
             case 2964:
             case 2974: DigitalOutput(m, text, menu, family); break;
+            case 2957: {
+                int inputs = 0;
+                while (inputs < 16 && !text.Input(inputs).empty())
+                    inputs++;
+                // The model of the last channel's module.
+                int lastModel = 0;
+                const int last = Field(text, "Module_Address[" + std::to_string(inputs - 1) + "]");
+                for (const ModulePlan& other : r.modules)
+                    if (other.port == plan.port && other.address == last)
+                        lastModel = atoi(other.model.substr(0, 5).c_str());
+                SingleOutput(m, text, inputs, lastModel, family);
+                break;
+            }
+            case 2967:
+            case 2968: MultiOutput(m, text, menu, family); break;
             case 2995:
                 // The thermistor module's digital block: its watchdog in
                 // TELV, the 7005 only.
