@@ -308,6 +308,24 @@ void MultiOutput(modsim::Module& m, const BlockText& b, int menuId, const std::s
     }
 }
 
+// The multi-function modules: their master block, where it is the analog
+// input, sets the range (the 6014's range code is its index + 8), and the
+// 6016's channel mode and excitation; the other blocks set nothing.
+void MultiFunction(modsim::Module& m, const BlockText& b, int menuId) {
+    if (!Field(b, "IsMaster") || Field(b, "Module_Type") != 0) return;
+    Configure(m, b, Field(b, "Range") + (menuId == 2989 ? 8 : 0));
+    if (menuId != 2987) return;
+    switch (Field(b, "Channel_Mask")) {
+    case 1: Send(m, Format("$%02X30", m.address)); break;
+    case 2: Send(m, Format("$%02X31", m.address)); break;
+    case 3: Send(m, Format("$%02X332", m.address)); break;
+    default: break;
+    }
+    const double excitation = atof(b.Field("Excitation").c_str());
+    Send(m, Format("$%02X7%+07.3f", m.address, excitation));
+    Send(m, Format("$%02X7%+07.3f", m.address, excitation));
+}
+
 // The alarm input types (a reading, two alarm outputs, a digital input, an
 // event counter): range, alarm mode and limits, the watchdog by the model.
 void AlarmInput(modsim::Module& m, const BlockText& b, int menuId, const std::string& family) {
@@ -359,6 +377,8 @@ int Covered(int menuId) {
     case 2977: // ND6044O
     case 2981: // ND6067
     case 2971: // ND6063
+    case 2989: // ND6014
+    case 2987: // ND6016
     case 2957: // ND6021
     case 2967: // ND6022
     case 2968: // ND6024
@@ -412,6 +432,7 @@ ExpectedSettings(const Scenario& s, const RunRecord& r,
                                 : menu == 2988                 ? "RTD_Type[0]"
                                 : menu == 2957 || menu == 2967 ? "Range[0]"
                                 : menu == 2968                 ? "Range"
+                                : menu == 2989 || menu == 2987 ? "Module_Type"
                                                                : "Channel_Mask";
             if (!Covered(menu) || text.Field(range).empty()) {
                 covered = false;
@@ -472,6 +493,8 @@ ExpectedSettings(const Scenario& s, const RunRecord& r,
             }
             case 2967:
             case 2968: MultiOutput(m, text, menu, family); break;
+            case 2989:
+            case 2987: MultiFunction(m, text, menu); break;
             case 2995:
                 // The thermistor module's digital block: its watchdog in
                 // TELV, the 7005 only.
