@@ -75,6 +75,13 @@ int Field(const BlockText& b, const std::string& name) {
     return atoi(b.Field(name).c_str());
 }
 
+// Entry `index` of a field of entries; the host names the first entry of
+// some without its index.
+std::string Entry(const BlockText& b, const std::string& name, int index) {
+    const std::string v = b.Field(name + "[" + std::to_string(index) + "]");
+    return v.empty() && index == 0 ? b.Field(name) : v;
+}
+
 // The configuration command where the module's type code differs from the
 // block's: the module keeps its address and the checksum setting it was
 // found with, and takes the type code and the port's baud code.
@@ -326,6 +333,68 @@ void MultiFunction(modsim::Module& m, const BlockText& b, int menuId) {
     Send(m, Format("$%02X7%+07.3f", m.address, excitation));
 }
 
+// The counter and frequency module: mode and gate time, input type, the
+// counter mode's gate mode, filter and widths, the TTL input's trigger
+// levels, presets, alarms and running counters, the watchdog by model and
+// family. 0 where what the start sends is not told (the 7080's watchdog-on
+// command).
+int Counter(modsim::Module& m, const BlockText& b, const std::string& family) {
+    const int mode = Field(b, "Freq_Mode");
+    const int format = (m.checksum ? 0x40 : 0) | (Field(b, "Freq_Gate") == 1 ? 0x04 : 0);
+    const int held = (m.dataFormat & ~0x40) | (m.checksum ? 0x40 : 0);
+    if (m.typeCode != 0x50 + mode || held != format)
+        Send(m, Format("%%%02X%02X%02X%02X%02X", m.address, m.address, (0x50 + mode) & 0xFF,
+                       Field(b, "Baud_Rate") + 3, format));
+    Send(m, Format("$%02XB%1X", m.address, Field(b, "Input") & 0xF));
+    // The widths in five digits in these families, four in the others.
+    const bool five = family == "XX01" || family == "XX03" || family == "XX06" || family == "TELV";
+    if (mode == 0) {
+        Send(m, Format("$%02XA%1X", m.address, Field(b, "Gate_Mode") & 0xF));
+        Send(m, Format("$%02X4%1X", m.address, Field(b, "Dig_Filter") & 0xF));
+        Send(m, Format(five ? "$%02X0L%05d" : "$%02X0L%04d", m.address, Field(b, "Width_Low")));
+        Send(m, Format(five ? "$%02X0H%05d" : "$%02X0H%04d", m.address, Field(b, "Width_High")));
+    }
+    if (Field(b, "Input") == 0) {
+        Send(m, Format("$%02X1L%02d", m.address, Field(b, "Trig_Low")));
+        Send(m, Format("$%02X1H%02d", m.address, Field(b, "Trig_High")));
+    }
+    if (mode == 0)
+        for (int i = 0; i < 2; i++) {
+            const std::string n = "[" + std::to_string(i) + "]";
+            if (Field(b, "Load_Value" + n)) {
+                Send(m, Format("@%02XP%1X%08lX", m.address, i,
+                               strtoul(b.Field("Counter_Value" + n).c_str(), nullptr, 10)));
+                Send(m, Format("$%02X6%1X", m.address, i));
+            }
+        }
+    if (mode == 0)
+        for (int i = 0; i < 2; i++) {
+            const std::string n = "[" + std::to_string(i) + "]";
+            if (Field(b, "Alarm_On" + n)) {
+                Send(m, Format(i ? "@%02XSA%08lX" : "@%02XPA%08lX", m.address,
+                               strtoul(b.Field("Alarm_Value" + n).c_str(), nullptr, 10)));
+                Send(m, Format("@%02XEA%1X", m.address, i));
+            } else {
+                Send(m, Format("@%02XDA%1X", m.address, i));
+            }
+        }
+    const int model = ModelNumber(m);
+    if (model == 6080 && family.empty()) {
+        Watchdog6000(m, b);
+    } else if (model == 7080 && (family == "XX03" || family == "TELV")) {
+        if (Field(b, "Watchdog_On")) return 0;
+        Send(m, Format("~%02X1", m.address));
+        Send(m, Format("~%02X30%02X", m.address, 0));
+    }
+    if (mode == 0)
+        for (int i = 0; i < 2; i++) {
+            Send(m, Format("$%02X5%1X0", m.address, i));
+            if (Field(b, "Start_Counter[" + std::to_string(i) + "]"))
+                Send(m, Format("$%02X5%1X1", m.address, i));
+        }
+    return 1;
+}
+
 // The alarm input types (a reading, two alarm outputs, a digital input, an
 // event counter): range, alarm mode and limits, the watchdog by the model.
 void AlarmInput(modsim::Module& m, const BlockText& b, int menuId, const std::string& family) {
@@ -377,6 +446,7 @@ int Covered(int menuId) {
     case 2977: // ND6044O
     case 2981: // ND6067
     case 2971: // ND6063
+    case 2965: // ND6080
     case 2989: // ND6014
     case 2987: // ND6016
     case 2957: // ND6021
@@ -426,15 +496,15 @@ ExpectedSettings(const Scenario& s, const RunRecord& r,
             // a block without it is not worked out.
             const char* range = menu == 2950 || menu == 2951 || menu == 2952 || menu == 2954
                                     ? "Range"
-                                : menu == 2955 || menu == 2956 ? "TC_Type"
-                                : menu == 2992                 ? "TC_Type[0]"
-                                : menu == 2953 || menu == 2970 ? "RTD_Type"
-                                : menu == 2988                 ? "RTD_Type[0]"
-                                : menu == 2957 || menu == 2967 ? "Range[0]"
-                                : menu == 2968                 ? "Range"
-                                : menu == 2989 || menu == 2987 ? "Module_Type"
-                                                               : "Channel_Mask";
-            if (!Covered(menu) || text.Field(range).empty()) {
+                                : menu == 2955 || menu == 2956                 ? "TC_Type"
+                                : menu == 2992                                 ? "TC_Type"
+                                : menu == 2953 || menu == 2970                 ? "RTD_Type"
+                                : menu == 2988                                 ? "RTD_Type"
+                                : menu == 2957 || menu == 2967 || menu == 2968 ? "Range"
+                                : menu == 2989 || menu == 2987                 ? "Module_Type"
+                                : menu == 2965                                 ? "Freq_Mode"
+                                                                               : "Channel_Mask";
+            if (!Covered(menu) || Entry(text, range, 0).empty()) {
                 covered = false;
                 break;
             }
@@ -456,13 +526,13 @@ ExpectedSettings(const Scenario& s, const RunRecord& r,
                 Send(m, Format("%%%02X%02X%02X%02X%02X", m.address, m.address, 0,
                                Field(text, "Baud_Rate") + 3, m.checksum ? 0x40 : 0x00));
                 for (int c : ChannelsInUse(text, 16))
-                    ChannelType(m, c, Field(text, "RTD_Type[" + std::to_string(c) + "]"));
+                    ChannelType(m, c, atoi(Entry(text, "RTD_Type", c).c_str()));
                 break;
             case 2992:
                 // Each channel's input type; a code the module holds that
                 // counts as the block's index stays.
                 for (int c : ChannelsInUse(text, 8)) {
-                    const int index = Field(text, "TC_Type[" + std::to_string(c) + "]");
+                    const int index = atoi(Entry(text, "TC_Type", c).c_str());
                     if (UniversalIndex(m.channelTypes[c]) != index)
                         ChannelType(m, c, UniversalCode(index));
                 }
@@ -495,6 +565,7 @@ ExpectedSettings(const Scenario& s, const RunRecord& r,
             case 2968: MultiOutput(m, text, menu, family); break;
             case 2989:
             case 2987: MultiFunction(m, text, menu); break;
+            case 2965: covered = Counter(m, text, family) != 0; break;
             case 2995:
                 // The thermistor module's digital block: its watchdog in
                 // TELV, the 7005 only.
