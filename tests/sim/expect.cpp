@@ -395,6 +395,34 @@ int Counter(modsim::Module& m, const BlockText& b, const std::string& family) {
     return 1;
 }
 
+// The thermistor module: type code 0, the scale, the channel enables, and
+// for each channel in use its thermistor type where the
+// module holds another, and its alarms. The scale and the alarm outputs the
+// channels drive are in no field of the worksheet: a block loaded from one
+// has Celsius and output 0.
+void Thermistor(modsim::Module& m, const BlockText& b) {
+    Send(m, Format("%%%02X%02X%02X%02X%02X", m.address, m.address, 0, Field(b, "Baud_Rate") + 3,
+                   m.checksum ? 0x40 : 0x00));
+    Send(m, Format("~%02XDC", m.address));
+    Send(m, Format("$%02X5%02X", m.address, Field(b, "Channel_Mask") & 0xFF));
+    for (int c : ChannelsInUse(b, 8)) {
+        // Indices 0 to 12 are the codes 0x60 to 0x6C, the user-defined
+        // types 13 to 20 the codes 0x70 to 0x77.
+        const int index = atoi(Entry(b, "TC_Type", c).c_str());
+        ChannelType(m, c, index <= 12 ? 0x60 + index : 0x70 + index - 13);
+        if (atoi(Entry(b, "Alarm_On", c).c_str())) {
+            const char* kind = atoi(Entry(b, "Alarm_Latched", c).c_str()) ? "LO" : "MO";
+            Send(m, Format("@%02XHI%+07.2fC%01X%s%01X", m.address,
+                           atof(Entry(b, "Alarm_High", c).c_str()), c, kind, 0));
+            Send(m, Format("@%02XLO%+07.2fC%01X%s%01X", m.address,
+                           atof(Entry(b, "Alarm_Low", c).c_str()), c, kind, 0));
+        } else {
+            Send(m, Format("@%02XDHC%01X", m.address, c));
+            Send(m, Format("@%02XDLC%01X", m.address, c));
+        }
+    }
+}
+
 // The alarm input types (a reading, two alarm outputs, a digital input, an
 // event counter): range, alarm mode and limits, the watchdog by the model.
 void AlarmInput(modsim::Module& m, const BlockText& b, int menuId, const std::string& family) {
@@ -446,6 +474,7 @@ int Covered(int menuId) {
     case 2977: // ND6044O
     case 2981: // ND6067
     case 2971: // ND6063
+    case 2991: // ND6005
     case 2965: // ND6080
     case 2989: // ND6014
     case 2987: // ND6016
@@ -503,6 +532,7 @@ ExpectedSettings(const Scenario& s, const RunRecord& r,
                                 : menu == 2957 || menu == 2967 || menu == 2968 ? "Range"
                                 : menu == 2989 || menu == 2987                 ? "Module_Type"
                                 : menu == 2965                                 ? "Freq_Mode"
+                                : menu == 2991                                 ? "TC_Type"
                                                                                : "Channel_Mask";
             if (!Covered(menu) || Entry(text, range, 0).empty()) {
                 covered = false;
@@ -566,6 +596,7 @@ ExpectedSettings(const Scenario& s, const RunRecord& r,
             case 2989:
             case 2987: MultiFunction(m, text, menu); break;
             case 2965: covered = Counter(m, text, family) != 0; break;
+            case 2991: Thermistor(m, text); break;
             case 2995:
                 // The thermistor module's digital block: its watchdog in
                 // TELV, the 7005 only.
