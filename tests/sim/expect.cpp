@@ -488,6 +488,7 @@ int Covered(int menuId) {
     case 2964: // ND6065O
     case 2974: // ND6056
     case 2995: // ND6005I
+    case 2969: // ND6024I
     case 2978: // ND6041I
     case 2972: // ND6053
     case 2973: // ND6054
