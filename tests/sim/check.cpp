@@ -10,12 +10,14 @@
 //   heard a command it left unanswered, within the time-out, is no finding:
 //   nothing on the line tells it from that module's late answer);
 // - slots: no slot of an output is delivered twice, and none out of order;
-//   every slot the line could carry is delivered (the rule below), or its
-//   loss is shown by a warning under the block's name or its error policy;
+//   every slot the line could carry is delivered (the rule below), or a
+//   fault of the schedule explains its loss;
 // - starts: a start that stopped says why (a warning or a message box); a
-//   start no fault reached goes on; after the starts each module holds the
-//   settings a start on a clean line leaves it with (the block's settings and
-//   the watchdog the user set);
+//   start no more than one disturbance reached goes on, and so does the
+//   same start on a clean line; the Test button finds the module it was
+//   given; after the starts each module holds what the worksheet asks of it,
+//   worked out apart from the plug-in (expect.cpp), the watchdog the user
+//   set among it;
 // - outputs: every value an analog output took is the host's value of a
 //   sample of its input, the newest by the write's time less the block's
 //   poll interval, a round of the line and a host cycle (a write a fault or
@@ -38,9 +40,11 @@
 // blocks of its own module (a fault of the line or the port: of its port)
 // for longer, to the failing module's retry and the retry itself. A stall of
 // the host disturbs from its beginning to a sample distance and a round
-// after its end. A warning under a block's name excuses that block's slots
-// around it as long as a fault of its own module, and for good when it says
-// the block cannot keep its distance or its policy is to wait. Slots within
+// after its end. A block whose distance is shorter than a round of the line
+// owes no slot; one whose policy is to wait owes none from a fault of its own
+// module or port on; one the user let start without its module, after a
+// fault of that module or port in the starts, owes none. A warning excuses
+// nothing: what the plug-in says is not what explains a loss. Slots within
 // the first half second and the last sample distances and second of the
 // experiment are not owed.
 #include "sim.h"
@@ -197,26 +201,39 @@ void CheckStarts(const Scenario& s, const RunRecord& r,
     // The Test button that at most one disturbance reached finds the module
     // the block was given: the module's model number as its name gives it
     // (the number in its first five characters), and whether it uses
-    // checksums.
+    // checksums. The button compares the last three digits of that number
+    // with the type's own model: the module's, but for the 6751's button
+    // (87051) and the 6012's in the family XX06 (8014). A block of more than
+    // one module tests one of them: it is left out.
     if (!r.testBox.empty() && s.testBlock >= 0 && !r.blockNames.empty() &&
         Disturbances(s, r, r.testFromUs, r.testUntilUs) <= 1) {
-        const std::string& name =
-            r.blockNames[static_cast<size_t>(s.testBlock) % r.blockNames.size()];
-        for (const ModulePlan& m : r.modules) {
-            if (std::find(m.blocks.begin(), m.blocks.end(), name) == m.blocks.end()) continue;
+        const size_t b = static_cast<size_t>(s.testBlock) % r.blockNames.size();
+        const ModulePlan* module = nullptr;
+        int modules = 0;
+        for (const ModulePlan& m : r.modules)
+            if (std::find(m.blocks.begin(), m.blocks.end(), r.blockNames[b]) != m.blocks.end()) {
+                module = module ? module : &m;
+                modules++;
+            }
+        if (module && modules == 1) {
+            const ModulePlan& m = *module;
             const int model = atoi(m.model.substr(0, 5).c_str());
-            const std::string type = model > 0 ? Format("1. Module type %d.", model)
-                                               : std::string("1. Module type: Unknown.");
+            int expected = model;
+            if (r.menuIds[b] == 2994) expected = 87051;
+            if (r.menuIds[b] == 2952 && s.family.compare(0, 4, "Xx06") == 0) expected = 8014;
+            const bool fits = model <= 0 || model % 1000 == expected % 1000;
+            const std::string type = !fits       ? Format("Wrong Module Type: ND-%d.", model)
+                                     : model > 0 ? Format("1. Module type %d.", model)
+                                                 : std::string("1. Module type: Unknown.");
             const std::string sums =
                 m.checksum ? "2. Module uses checksums" : "2. Module uses no checksums";
-            if (r.testBox.find("Status: OKAY") == std::string::npos ||
-                r.testBox.find(type) == std::string::npos ||
-                r.testBox.find(sums) == std::string::npos)
+            if (r.testBox.find(type) == std::string::npos ||
+                (fits && (r.testBox.find("Status: OKAY") == std::string::npos ||
+                          r.testBox.find(sums) == std::string::npos)))
                 Add(findings, "test",
                     Format("the Test button showed \"%s\" for module %s (%s%s)",
                            Shown(r.testBox).c_str(), ModuleKey(m.port, m.address).c_str(),
                            m.model.c_str(), m.checksum ? ", checksums" : ""));
-            break;
         }
     }
     // A start on a clean line that stops is a start that does not go on.
