@@ -512,7 +512,40 @@ std::vector<Interval> HeldUp(const Scenario& s, const RunRecord& r, bool copies)
     return held;
 }
 
-double RoundOfLine(const Scenario& s, const RunRecord& r, const WorksheetText& w);
+// The least time one round of the line takes: every block's turn once, each
+// of its requests (a channel of an input, an input of an output, at least
+// one) at the shortest exchange its modules had. A block whose sample
+// distance is shorter cannot keep it, whatever the plug-in does.
+double ShortestRound(const Scenario& s, const RunRecord& r) {
+    const WorksheetText w = WorksheetText::Parse(s.worksheet);
+    std::map<int, const PortPlan*> ports;
+    for (const PortPlan& p : s.ports)
+        ports[p.port] = &p;
+    std::map<std::pair<int, int>, double> shortest; // per module
+    for (const Exchange& e : r.exchanges) {
+        if (e.at < r.experimentUs || e.lines != 1 || !e.intact) continue;
+        const double took = ExchangeSeconds(s, r, ports, e);
+        if (took < 0) continue;
+        auto it = shortest.find({e.port, e.address});
+        if (it == shortest.end() || took < it->second) shortest[{e.port, e.address}] = took;
+    }
+    double round = 0.0;
+    for (size_t b = 0; b < r.blockNames.size(); b++) {
+        double least = -1.0;
+        for (const ModulePlan& m : r.modules) {
+            auto it = shortest.find({m.port, m.address});
+            if (it == shortest.end()) continue;
+            for (int o : BlocksOf(r, m))
+                if (o == static_cast<int>(b) && (least < 0 || it->second < least))
+                    least = it->second;
+        }
+        int inputs = 0;
+        for (int i = 0; b < w.blocks.size() && i < 16; i++)
+            inputs += !w.blocks[b].Input(i).empty();
+        round += std::max(std::max(1, r.outputCounts[b]), inputs) * std::max(0.0, least);
+    }
+    return round;
+}
 
 // Whether the user was asked to start a block (or a block of its hardware
 // module) without its module, and so it runs without it.
@@ -734,7 +767,7 @@ void CheckDeliveries(const Scenario& s, const RunRecord& r, std::vector<Finding>
     std::vector<Interval> stalls;
     for (size_t i = 0; i + 1 < r.stalls.size(); i += 2)
         stalls.push_back({r.stalls[i] - 0.1, r.stalls[i + 1] + 2 * longest + round + 0.5});
-    const double lineRound = RoundOfLine(s, r, WorksheetText::Parse(s.worksheet));
+    const double lineRound = ShortestRound(s, r);
     for (size_t b = 0; b < r.blockNames.size(); b++) {
         const double interval = r.intervals[b];
         if (interval <= 0) continue;
@@ -802,8 +835,8 @@ void CheckDeliveries(const Scenario& s, const RunRecord& r, std::vector<Finding>
                     owed = owed && (until < x.from || from > x.until);
                 if (!owed || stamps.count(k)) continue;
                 Add(findings, "slot lost",
-                    Format("block \"%s\" output %d: slot %.3f s never delivered, with no fault, "
-                           "stall or warning near it (line busy %.0f %%)",
+                    Format("block \"%s\" output %d: slot %.3f s never delivered, with no fault "
+                           "or stall that explains it (line busy %.0f %%)",
                            r.blockNames[b].c_str(), output, slot, utilisation * 100));
                 break;
             }
