@@ -199,11 +199,9 @@ void CheckStarts(const Scenario& s, const RunRecord& r,
                                     : "no reply of the starts disturbed"));
     }
     // The Test button that at most one disturbance reached finds the module
-    // the block was given: the module's model number as its name gives it
-    // (the number in its first five characters), and whether it uses
-    // checksums. The button compares the last three digits of that number
-    // with the type's own model: the module's, but for the 6751's button
-    // (87051) and the 6012's in the family XX06 (8014). A block of more than
+    // the block was given, one its start accepts: "Status: OKAY", the
+    // module's model number as its name gives it (the number in its first
+    // five characters), and whether it uses checksums. A block of more than
     // one module tests one of them: it is left out.
     if (!r.testBox.empty() && s.testBlock >= 0 && !r.blockNames.empty() &&
         Disturbances(s, r, r.testFromUs, r.testUntilUs) <= 1) {
@@ -218,18 +216,13 @@ void CheckStarts(const Scenario& s, const RunRecord& r,
         if (module && modules == 1) {
             const ModulePlan& m = *module;
             const int model = atoi(m.model.substr(0, 5).c_str());
-            int expected = model;
-            if (r.menuIds[b] == 2994) expected = 87051;
-            if (r.menuIds[b] == 2952 && s.family.compare(0, 4, "Xx06") == 0) expected = 8014;
-            const bool fits = model <= 0 || model % 1000 == expected % 1000;
-            const std::string type = !fits       ? Format("Wrong Module Type: ND-%d.", model)
-                                     : model > 0 ? Format("1. Module type %d.", model)
-                                                 : std::string("1. Module type: Unknown.");
+            const std::string type = model > 0 ? Format("1. Module type %d.", model)
+                                               : std::string("1. Module type: Unknown.");
             const std::string sums =
                 m.checksum ? "2. Module uses checksums" : "2. Module uses no checksums";
-            if (r.testBox.find(type) == std::string::npos ||
-                (fits && (r.testBox.find("Status: OKAY") == std::string::npos ||
-                          r.testBox.find(sums) == std::string::npos)))
+            if (r.testBox.find("Status: OKAY") == std::string::npos ||
+                r.testBox.find(type) == std::string::npos ||
+                r.testBox.find(sums) == std::string::npos)
                 Add(findings, "test",
                     Format("the Test button showed \"%s\" for module %s (%s%s)",
                            Shown(r.testBox).c_str(), ModuleKey(m.port, m.address).c_str(),
@@ -514,8 +507,9 @@ std::vector<Interval> HeldUp(const Scenario& s, const RunRecord& r, bool copies)
 
 // The least time one round of the line takes: every block's turn once, each
 // of its requests (a channel of an input, an input of an output, at least
-// one) at the shortest exchange its modules had. A block whose sample
-// distance is shorter cannot keep it, whatever the plug-in does.
+// one) at the shortest exchange its modules had, or two of the host's
+// cycles where those are longer. A block whose sample distance is shorter
+// cannot keep it, whatever the plug-in does.
 double ShortestRound(const Scenario& s, const RunRecord& r) {
     const WorksheetText w = WorksheetText::Parse(s.worksheet);
     std::map<int, const PortPlan*> ports;
@@ -529,6 +523,10 @@ double ShortestRound(const Scenario& s, const RunRecord& r) {
         auto it = shortest.find({e.port, e.address});
         if (it == shortest.end() || took < it->second) shortest[{e.port, e.address}] = took;
     }
+    // A request goes out in one call of the host and its reply is taken in a
+    // later one, the block's next request in the call after: two of the
+    // host's cycles (its own time and its rest) at least.
+    const double cycles = 2 * (0.0004 + s.restMs / 1000.0);
     double round = 0.0;
     for (size_t b = 0; b < r.blockNames.size(); b++) {
         double least = -1.0;
@@ -542,7 +540,7 @@ double ShortestRound(const Scenario& s, const RunRecord& r) {
         int inputs = 0;
         for (int i = 0; b < w.blocks.size() && i < 16; i++)
             inputs += !w.blocks[b].Input(i).empty();
-        round += std::max(std::max(1, r.outputCounts[b]), inputs) * std::max(0.0, least);
+        round += std::max(std::max(1, r.outputCounts[b]), inputs) * std::max(least, cycles);
     }
     return round;
 }
