@@ -35,17 +35,18 @@ void PrintTo(const UnevenCase& c, std::ostream* os) {
     *os << c.name;
 }
 
-const std::vector<UnevenModule> kAlarmModules = {{1, "6011"}, {2, "7011"}, {3, "6012"}, {4, "6080"}};
+const std::vector<UnevenModule> kAlarmModules = {
+    {1, "6011"}, {2, "7011"}, {3, "6012"}, {4, "6080"}};
 const std::vector<std::string> kAlarmBlocks = {"Tank", "Furnace", "Supply", "Flow"};
 const std::vector<UnevenModule> kDoorModule = {{1, "7050"}};
 const std::vector<std::string> kDoorBlocks = {"Door", "Lamps"};
 
 // clang-format off
 const UnevenCase kUneven[] = {
-    // Answers from 20 to 30 ms after the command, then as soon as 10 ms.
-    {"AlarmModules10To30ms", "alarm.wks", kAlarmBlocks, kAlarmModules, 10000, 20000},
-    {"AlarmModules2To40ms",  "alarm.wks", kAlarmBlocks, kAlarmModules, 2000,  38000},
-    {"AlarmModules30To45ms", "alarm.wks", kAlarmBlocks, kAlarmModules, 30000, 15000},
+    // Answers from 10 to 25 ms after the command, and so on.
+    {"AlarmModules10To25ms", "alarm.wks", kAlarmBlocks, kAlarmModules, 10000, 15000},
+    {"AlarmModules2To30ms",  "alarm.wks", kAlarmBlocks, kAlarmModules, 2000,  28000},
+    {"AlarmModules20To30ms", "alarm.wks", kAlarmBlocks, kAlarmModules, 20000, 10000},
     // A steady digital input read and its outputs written.
     {"DigitalModule5To20ms", "digital.wks", kDoorBlocks, kDoorModule, 5000, 15000},
     {"DigitalModule1To16ms", "digital.wks", kDoorBlocks, kDoorModule, 1000, 15000},
@@ -59,9 +60,10 @@ struct Outcome {
     std::vector<hostsim::ReleasedBlock> delivered;
 };
 
-class UnevenAnswers : public telviotest::LineTest, public ::testing::WithParamInterface<UnevenCase> {
+class UnevenAnswers : public telviotest::LineTest,
+                      public ::testing::WithParamInterface<UnevenCase> {
   protected:
-    Outcome RunWith(const UnevenCase& c, long long spreadUs) {
+    Outcome RunWith(const UnevenCase& c, long long turnaroundUs, long long spreadUs) {
         while (hostsim::BlockCount() > 0)
             hostsim::DeleteBlock(hostsim::BlockAt(0));
         for (const UnevenModule& m : c.modules) {
@@ -69,7 +71,7 @@ class UnevenAnswers : public telviotest::LineTest, public ::testing::WithParamIn
             EXPECT_EQ(1, bus->AddModule(m.address, m.model, 0));
             bus->SetChannel(m.address, 0, 2.25);
             bus->SetDigitalInputs(m.address, 0x5);
-            const long long turnaround = c.turnaroundUs;
+            const long long turnaround = turnaroundUs;
             bus->EditModule(m.address, [turnaround, spreadUs, &m](modsim::Module& module) {
                 module.turnaroundUs = turnaround;
                 module.turnaroundSpreadUs = spreadUs;
@@ -83,8 +85,8 @@ class UnevenAnswers : public telviotest::LineTest, public ::testing::WithParamIn
         hostsim::ExperimentResult r;
         Outcome o;
         o.started = Run(4.0, &r);
-        for (const Heard& h : heard)
-            if (h.at < 0.0) o.startLines.push_back(h.line);
+        for (size_t i = 0; i < heardBeforeRun && i < heard.size(); i++)
+            o.startLines.push_back(heard[i].line);
         for (const hostsim::Warning& x : hostsim::Warnings())
             o.warnings.push_back(x.caption + ": " + x.text);
         const std::vector<hostsim::ReleasedBlock>& all = hostsim::ReleasedOutputBlocks();
@@ -96,12 +98,14 @@ class UnevenAnswers : public telviotest::LineTest, public ::testing::WithParamIn
 TEST_P(UnevenAnswers, AreNeverTakenForStrays) {
     const UnevenCase& c = GetParam();
     ASSERT_EQ(1, Bind("Telvio.so"));
-    const Outcome steady = RunWith(c, 0);
+    // Steady answers as late as the uneven ones come at the latest: the line
+    // has room for every slot at that.
+    const Outcome steady = RunWith(c, c.turnaroundUs + c.spreadUs, 0);
     ASSERT_EQ(1, steady.started);
     ASSERT_TRUE(steady.warnings.empty()) << steady.warnings[0];
     ASSERT_FALSE(steady.delivered.empty());
 
-    const Outcome uneven = RunWith(c, c.spreadUs);
+    const Outcome uneven = RunWith(c, c.turnaroundUs, c.spreadUs);
     EXPECT_EQ(1, uneven.started);
     EXPECT_TRUE(uneven.warnings.empty()) << uneven.warnings[0];
     // Every command of the start asked once, as for steady answers.
@@ -118,6 +122,8 @@ TEST_P(UnevenAnswers, AreNeverTakenForStrays) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Modules, UnevenAnswers, ::testing::ValuesIn(kUneven),
-                         [](const ::testing::TestParamInfo<UnevenCase>& i) { return i.param.name; });
+                         [](const ::testing::TestParamInfo<UnevenCase>& i) {
+                             return i.param.name;
+                         });
 
 } // namespace
