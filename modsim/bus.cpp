@@ -45,6 +45,18 @@ std::string Hex2(int value) {
     return text;
 }
 
+// How much later than its turnaround the module begins this answer: an amount
+// of its spread, drawn from the module's own state (the same commands, the same
+// amounts).
+long long TurnaroundSpread(modsim::Module* m) {
+    if (m->turnaroundSpreadUs <= 0) return 0;
+    uint64_t z = (m->spreadState += 0x9E3779B97F4A7C15ull);
+    z = (z ^ (z >> 30)) * 0xBF58476D1CE4E5B9ull;
+    z = (z ^ (z >> 27)) * 0x94D049BB133111EBull;
+    z ^= z >> 31;
+    return static_cast<long long>(z % static_cast<uint64_t>(m->turnaroundSpreadUs + 1));
+}
+
 int StartsWith(const std::string& s, const std::string& prefix) {
     return s.size() >= prefix.size() && s.compare(0, prefix.size(), prefix) == 0;
 }
@@ -690,7 +702,7 @@ void Bus::AnswerLocked(const std::string& line, LogEntry* entry, Answer* answer)
         return;
     }
     c.body = c.text.substr(3);
-    answer->turnaroundUs = m.turnaroundUs;
+    answer->turnaroundUs = m.turnaroundUs + TurnaroundSpread(&m);
     if (answerHook_) answerHook_(m, c);
 
     std::string reply;

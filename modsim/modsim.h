@@ -147,6 +147,11 @@ struct Module {
     unsigned portsInput = 0;
     // How long after hearing the last character of a command the module begins to answer.
     long long turnaroundUs = 0;
+    // Its answers begin up to this much later again, each by its own amount (a module busy
+    // with its conversion or its memory, an adapter that passes bytes on in bursts); 0: always
+    // after the turnaround. `spreadState` draws the amounts, the same for the same commands.
+    long long turnaroundSpreadUs = 0;
+    unsigned long long spreadState = 0;
 
     // The value of an input channel at the given time: the waveform when one is set, else the
     // value last set.

@@ -65,7 +65,10 @@ class LineTest : public PluginTest {
         o.seconds = seconds;
         o.idleSleepMs = 1;
         o.realSecondsLimit = 60.0;
-        o.onStarted = [this] { experimentUs = WinapiClockMicroseconds(); };
+        o.onStarted = [this] {
+            experimentUs = WinapiClockMicroseconds();
+            heardBeforeRun = heard.size();
+        };
         o.onCycle = [cycleUs, onCycle](int, int) {
             WinapiAdvanceClockMicroseconds(cycleUs);
             if (onCycle) onCycle(hostsim::ExperimentTime());
@@ -76,6 +79,7 @@ class LineTest : public PluginTest {
     LineWorld world;
     modsim::Bus* bus = nullptr;
     std::vector<Heard> heard;
+    size_t heardBeforeRun = 0; // of `heard`, the lines the blocks' starts sent
     unsigned long long experimentUs = 0;
 };
 

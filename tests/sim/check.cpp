@@ -479,7 +479,8 @@ double ExchangeSeconds(const Scenario& s, const RunRecord& r,
         CharacterBits(*p->second) / static_cast<double>(BaudOfIndex(p->second->baudIndex));
     double turnaround = 0.0;
     for (const ModulePlan& m : r.modules)
-        if (m.port == e.port && m.address == e.address) turnaround = m.turnaroundUs / 1e6;
+        if (m.port == e.port && m.address == e.address)
+            turnaround = (m.turnaroundUs + m.spreadUs) / 1e6;
     return (e.request.size() + 1 + e.reply.size()) * charTime + turnaround + PauseOf(s.family);
 }
 

@@ -78,6 +78,7 @@ std::vector<ModulePlan> PlanModules(const Scenario& s, const std::string& plugin
     std::vector<hostsim::WorksheetModule> modules;
     if (!hostsim::WorksheetModules(&modules, error)) return plans;
     Rng rng(Mix(s.seed, 0x40D));
+    Rng uneven(Mix(s.seed, 0x5B2EAD)); // a stream of its own: the other draws stay as they were
     for (const hostsim::WorksheetModule& m : modules) {
         ModulePlan p;
         p.port = m.port;
@@ -91,6 +92,10 @@ std::vector<ModulePlan> PlanModules(const Scenario& s, const std::string& plugin
         p.turnaroundUs = r < 55   ? rng.Range(200, 3000)
                          : r < 75 ? rng.Range(3000, 15000)
                                   : rng.Range(15000, 45000);
+        // Some answer one command later than another (a module busy with its
+        // conversion or its memory, an adapter passing bytes on in bursts).
+        if (uneven.Chance(0.2))
+            p.spreadUs = uneven.Range(1000, p.turnaroundUs > 16000 ? p.turnaroundUs : 16000);
         p.blocks = m.blocks;
         plans.push_back(p);
     }
@@ -494,9 +499,11 @@ int RunSeed(uint64_t seed, const Options& options, Scenario* scenario, RunRecord
         for (const ModulePlan& m : r.modules) {
             char line[160];
             snprintf(line, sizeof line,
-                     "  COM%d address %d (%02X) model %s%s%s, answers %.1f ms after a command\n",
+                     "  COM%d address %d (%02X) model %s%s%s, answers %.1f to %.1f ms after a "
+                     "command\n",
                      m.port, m.address, m.address, m.model.c_str(), m.checksum ? ", checksums" : "",
-                     m.fourDigitWidths ? ", widths in four digits" : "", m.turnaroundUs / 1000.0);
+                     m.fourDigitWidths ? ", widths in four digits" : "", m.turnaroundUs / 1000.0,
+                     (m.turnaroundUs + m.spreadUs) / 1000.0);
             modules += line;
         }
         WriteText(options.out + "/scenario.txt", s.Describe() + modules);

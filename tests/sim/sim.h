@@ -136,6 +136,7 @@ struct ModulePlan {
     int checksum = 0;
     int fourDigitWidths = 0;
     long long turnaroundUs = 1000;
+    long long spreadUs = 0; // each answer up to this much later again
     std::vector<std::string> blocks;
 };
 

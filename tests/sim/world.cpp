@@ -148,11 +148,16 @@ int World::Build(const std::vector<ModulePlan>& modules, std::string* error) {
             return 0;
         }
         const long long turnaround = m.turnaroundUs;
+        const long long spread = m.spreadUs;
         const int widths = m.fourDigitWidths ? 4 : 5;
-        bus->EditModule(m.address, [turnaround, widths](modsim::Module& module) {
-            module.turnaroundUs = turnaround;
-            module.counter.widthDigits = widths;
-        });
+        const unsigned long long spreadSeed = static_cast<unsigned long long>(scenario_.seed);
+        bus->EditModule(m.address,
+                        [turnaround, spread, spreadSeed, widths](modsim::Module& module) {
+                            module.turnaroundUs = turnaround;
+                            module.turnaroundSpreadUs = spread;
+                            module.spreadState = spreadSeed;
+                            module.counter.widthDigits = widths;
+                        });
         checksums_[m.port * 256 + m.address] = m.checksum;
     }
     if (withFaults_)
