@@ -12,29 +12,31 @@
 //   another talker's or a late one, dropped whole. Its bytes so far cannot
 //   have come faster than the rate: when it began is known to the
 //   character.
+// - The module's answer window. A module begins to answer within a window
+//   after hearing the request, as its clean replies that no owed line could
+//   be have lately shown, each bound with an answer's slack: no later than
+//   20 ms (with a query's wait) or than its replies have shown; no sooner
+//   than a slow module (one answering later than a prompt one, by more than
+//   a character) has shown. Only such a reply tells the window.
 // - What the port owes. A request that timed out may still be answered, for
 //   four of its reply time-outs. A line is one the port may owe where it has
 //   the form of such a request's reply (which names its module where it
 //   names one; an earlier ask of the query in flight's own command is left
 //   out, its answer answers the same question); a form of free length (a
 //   name) yields where the line has the request in flight's own form of
-//   fixed length. Such a line that began later than the module asked
-//   answers (a slow module: later than it has lately been answering) is the
-//   owed one, dropped; so is one that began sooner than a slow module
-//   answers, as is a copy of a recent reply begun that soon. Only a reply
-//   that no owed line could be tells how soon its module answers.
+//   fixed length. Such a line begun outside the window is the owed one,
+//   dropped, as is a copy of a recent reply begun before the window.
 // - Whose line it is. A whole, clean line that is not the reply but has its
 //   form, or the refusal "?AA", naming another module, and that began
-//   sooner than the module asked has been answering, is that module's or
-//   another talker's: dropped, and the request waits on for its own module
-//   until its time-out.
+//   before the window, is that module's or another talker's: dropped, and
+//   the request waits on for its own module until its time-out.
 // - The quiet behind a reply. While the port owes a line, or lately showed
 //   one no request waited for, a reply is taken once the line has stayed
 //   quiet behind it as long as the reply took; elsewhere at once, or, begun
-//   late, once a line right behind it would have shown; begun sooner than
-//   a slow module answers, once its own answer can no longer come, at the
-//   request's time-out. A second line within the quiet makes two answers to
-//   one request, and neither is kept. Up to the next write the wait costs
+//   late, once a line right behind it would have shown; begun before the
+//   window, once its own answer can no longer come, at the request's
+//   time-out. A second line within the quiet makes two answers to one
+//   request, and neither is kept. Up to the next write the wait costs
 //   nothing.
 // - The line behind the reply, once taken. A reply that may be a copy (its
 //   text one of the port's last eight replies), or one taken while the port
@@ -542,44 +544,32 @@ int AnswerTimeSure(const ScanEntry* e) {
     return KnownAnswerTime(e) && LineOf(e->Port)->answerSeen[e->Address] >= 2;
 }
 
-// How soon after hearing its request the module of the request in flight
-// answers, at the soonest it has lately been seen to, once `sightings` of
-// its replies have shown it; 0 where that is not known. A line that began
-// sooner than that, by more than the slack an answer is allowed, is no
-// answer of it: when that is, in *before.
-FineTime SoonestAnswer(const ScanEntry* e, int sightings, FineTime* before) {
-    const FineTime* known = KnownAnswerTime(e);
-    if (!known || *known == 0 || LineOf(e->Port)->answerSeen[e->Address] < sightings) return 0;
-    FineTime after = *known;
-    const FineTime soonest = LineOf(e->Port)->answerSoonest[e->Address];
-    if (soonest && soonest < after) after = soonest;
-    if (before) *before = engine.heardFrom + after - (after / 4 + kBehindWithin);
-    return after;
-}
+// The answer window of the request in flight: when, after its request was
+// heard, its module begins to answer, as its replies have lately shown,
+// each bound with the slack an answer is allowed. `from`: a slow module
+// (one that has been answering later than a prompt one, by more than a
+// character) answers no sooner; any other from the moment it heard the
+// request. `to`: a module answers no later than kAnswerWithin (with the
+// query's wait), or than its own time where its replies have shown it
+// later.
+struct AnswerWindow {
+    FineTime from;
+    FineTime to;
+};
 
-// Of a slow module (one that has been answering later than a prompt one,
-// by more than a character, as two of its replies have shown), where the
-// line being judged began sooner than it answers: until when its own answer
-// to the request in flight may still come, its time-out, for a module that
-// answers late may answer later still; 0 for any other.
-FineTime OwnAnswerBy(const ScanEntry* e) {
-    FineTime before = 0;
-    const FineTime after = SoonestAnswer(e, 2, &before);
-    if (after <= engine.charTime + kPromptWithin || engine.lineBegan >= before) return 0;
-    return engine.sentAt + engine.timeOut;
-}
-
-// How long after hearing the request in flight its module begins to answer
-// at the latest: a prompt module within kAnswerWithin (with the query's
-// wait), a slow one (one that has lately been answering later than that)
-// within its own time, with the slack a module's answer is allowed. A line
-// the port owes that begins later than this is no answer to the request.
-FineTime AnswersWithin(const ScanEntry* e) {
+AnswerWindow WindowOf(const ScanEntry* e) {
+    AnswerWindow w = {engine.heardFrom, engine.heardFrom + engine.answerBy};
     const FineTime* known = KnownAnswerTime(e);
-    if (!known) return engine.answerBy;
-    const FineTime after = *known;
-    const FineTime own = after + after / 4 + kBehindWithin + engine.charTime;
-    return own > engine.answerBy ? own : engine.answerBy;
+    if (!known || *known == 0) return w;
+    const Line* l = LineOf(e->Port);
+    const FineTime late = *known + *known / 4 + kBehindWithin + engine.charTime;
+    if (late > engine.answerBy) w.to = engine.heardFrom + late;
+    FineTime soon = *known;
+    const FineTime soonest = l->answerSoonest[e->Address];
+    if (soonest && soonest < soon) soon = soonest;
+    if (soon > engine.charTime + kPromptWithin)
+        w.from = engine.heardFrom + soon - (soon / 4 + kBehindWithin);
+    return w;
 }
 
 // A line that began sooner than the module of the request in flight has
@@ -730,15 +720,6 @@ int FreeLengthFits() {
     if (!engine.query) return 0;
     return ask.count == 0 ||
            (engine.queryForm >= 0 && ReplyFreeLength(ask.kinds[engine.queryForm]));
-}
-
-// Whether the line being judged began sooner than the module of the
-// request in flight answers, as one of its replies has shown: a line that
-// names another module then cannot be its own answer with its address
-// damaged.
-int BeforeOwnAnswer(const ScanEntry* e) {
-    FineTime before = 0;
-    return SoonestAnswer(e, 1, &before) != 0 && engine.lineBegan < before;
 }
 
 // Whether a whole, clean line that is not the reply of the transaction in
@@ -910,17 +891,13 @@ void Receive() {
             StrayShown(e->Port);
             continue;
         }
-        // Later than a module answers, a line the port may owe is that late
-        // line, not this request's reply.
-        const int unsure = engine.lineOwed;
-        // Sooner than a slow module answers, a line that may be another's (the
-        // line owed, a copy of a reply the port gave lately) is no answer of
-        // it either.
-        const FineTime ownBy = OwnAnswerBy(e);
-        const int tooSoon = ownBy != 0;
+        // Outside the module's answer window a line the port may owe is that
+        // line, not this request's reply; sooner than it, so is a copy of a
+        // reply the port gave lately.
+        const AnswerWindow w = WindowOf(e);
+        const int tooSoon = engine.lineBegan < w.from;
         const int copy = result == COM_OK && GivenLately(e->Port, TextMark(engine.reply));
-        if ((unsure && (tooSoon || engine.lineBegan > engine.heardFrom + AnswersWithin(e))) ||
-            (tooSoon && copy)) {
+        if ((engine.lineOwed && (tooSoon || engine.lineBegan > w.to)) || (tooSoon && copy)) {
             // A copy of the module's own recent reply may be its answer.
             if (tooSoon && copy && !engine.soonAfter &&
                 GivenLatelyBy(e->Port, TextMark(engine.reply), e->Address))
@@ -929,7 +906,7 @@ void Receive() {
             LateLineDropped();
             continue;
         }
-        if (!fits && result == COM_OK && BeforeOwnAnswer(e) && NamesAnother(e, engine.reply)) {
+        if (!fits && result == COM_OK && tooSoon && NamesAnother(e, engine.reply)) {
             // Another module's answer, or another talker's line: no answer of
             // this request, whose own module may still answer in its time.
             OtherLineSeen(e->Port);
@@ -965,7 +942,9 @@ void Receive() {
         // A line that began sooner than its module has been answering may be
         // another talker's, or a copy, ahead of a slow module's own answer:
         // the line must stay quiet until that answer can no longer come.
-        if (ownBy > engine.replyAt + engine.replyQuiet) engine.replyQuiet = ownBy - engine.replyAt;
+        const FineTime ownBy = engine.sentAt + engine.timeOut;
+        if (tooSoon && ownBy > engine.replyAt + engine.replyQuiet)
+            engine.replyQuiet = ownBy - engine.replyAt;
     }
     if (ComPendingBytes(e->Port) > 0) {
         // A second line behind the reply: two answers to one request, or
