@@ -168,7 +168,8 @@ struct Line {
     // seen late, the PC busy while it waited in the port.
     unsigned char answerSeen[256];
     // How soon a module answered whose own reply came again that soon, sooner
-    // than it had been answering, and no other answer came (0: never so).
+    // than it had been answering, and no other answer came; it follows the
+    // module's later replies as the other does (0: none sooner).
     FineTime answerSoonest[256];
     int recentCount;
 };
@@ -589,18 +590,27 @@ void AnswersSooner(const ScanEntry* e, FineTime after) {
     if (!*soonest || after < *soonest) *soonest = after;
 }
 
+// How soon a module answers, `*t`, follows a reply begun `after` its
+// request was heard: a sooner one moves it at once, a later one only slowly.
+void Follow(FineTime* t, FineTime after) {
+    const FineTime grown = *t + *t / 8 + 1;
+    *t = *t == 0 || after < grown ? after : grown;
+}
+
 // The module answered the request in flight after hearing it, by when its
-// reply began: how soon it answers, lately, at the soonest. A reply that
-// came late moves that only slowly; one that came sooner at once.
+// reply began: how soon it answers lately, and how soon at the soonest, each
+// follow it; the soonest is gone once it is no sooner than the other.
 void NoteAnswerTime(const ScanEntry* e) {
     FineTime* known = KnownAnswerTime(e);
     if (!known) return;
-    unsigned char* seen = &LineOf(e->Port)->answerSeen[e->Address];
-    if (*seen < 2) (*seen)++;
+    Line* l = LineOf(e->Port);
+    if (l->answerSeen[e->Address] < 2) l->answerSeen[e->Address]++;
     FineTime after = engine.lineBegan - engine.heardFrom;
     if (after < 1) after = 1;
-    const FineTime grown = *known + *known / 8 + 1;
-    *known = *known == 0 || after < grown ? after : grown;
+    Follow(known, after);
+    FineTime* soonest = &l->answerSoonest[e->Address];
+    if (*soonest) Follow(soonest, after);
+    if (*soonest >= *known) *soonest = 0;
 }
 
 // A time-out or a refused write: the first is repeated, the second reopens
