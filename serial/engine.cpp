@@ -30,14 +30,14 @@
 //   form, or the refusal "?AA", naming another module, and that began
 //   before the window, is that module's or another talker's: dropped, and
 //   the request waits on for its own module until its time-out.
-// - The quiet behind a reply. While the port owes a line, or lately showed
-//   one no request waited for, a reply is taken once the line has stayed
-//   quiet behind it as long as the reply took; elsewhere at once, or, begun
-//   late, once a line right behind it would have shown; begun before the
-//   window, once its own answer can no longer come, at the request's
-//   time-out. A second line within the quiet makes two answers to one
-//   request, and neither is kept. Up to the next write the wait costs
-//   nothing.
+// - The quiet behind a reply. While the port owes a line, or showed one no
+//   request waited for within four reply time-outs, a reply is taken once
+//   the line has stayed quiet behind it as long as the reply took;
+//   elsewhere at once, or, begun late, once a line right behind it would
+//   have shown; begun before the window, once its own answer can no longer
+//   come, at the request's time-out. A second line within the quiet makes
+//   two answers to one request, and neither is kept. Up to the next write
+//   the wait costs nothing.
 // - The line behind the reply, once taken. A reply that may be a copy (its
 //   text one of the port's last eight replies), or one taken while the port
 //   owed a line (it may be that line, the module's own answer still to
@@ -159,6 +159,7 @@ struct Line {
     Owing owing[kOwingSlots];
     int strayShown;     // a line no request waited for has come
     FineTime strayFrom; // the latest of them
+    FineTime strayFor;  // the port is watched this long after it (Window)
     unsigned recent[8]; // marks of the texts of the replies taken last (TextMark)
     int recentBy[8];    // the address of the module each was taken from
     // How soon after hearing a request each module has lately begun to
@@ -305,10 +306,11 @@ void Guard(int port, FineTime us) {
     l->quietFrom = FineNow();
 }
 
-// Four reply time-outs: how long a line that no request waited for keeps
-// the port under watch.
+// Four reply time-outs of the transaction in flight: how long a request
+// that timed out may still be answered, and how long a line that no request
+// waited for keeps the port under watch.
 FineTime Window() {
-    return 4 * ReplyTimeOut();
+    return 4 * engine.timeOut;
 }
 
 // The guard after a time-out of the transaction in flight: the line's, for
@@ -360,7 +362,7 @@ int Owes(int port) {
 
 // The request `e` in flight timed out: its line may still come, for four of
 // its reply time-outs.
-void Owe(int port, const ScanEntry* e, FineTime timeOut) {
+void Owe(int port, const ScanEntry* e) {
     Line* l = LineOf(port);
     if (!l || !e) return;
     Owes(port); // frees the slots whose time is over
@@ -378,7 +380,7 @@ void Owe(int port, const ScanEntry* e, FineTime timeOut) {
     slot->used = 1;
     slot->address = e->Address;
     slot->from = FineNow();
-    slot->window = 4 * timeOut;
+    slot->window = Window();
     slot->query = engine.query;
     slot->ask = ask;
     slot->entry = *e;
@@ -390,6 +392,7 @@ void StrayShown(int port) {
     if (!l) return;
     l->strayShown = 1;
     l->strayFrom = FineNow();
+    l->strayFor = Window();
 }
 
 // A reply on the port waits for the quiet behind it: the port owes a line,
@@ -397,7 +400,7 @@ void StrayShown(int port) {
 int NeedsQuiet(int port) {
     Line* l = LineOf(port);
     if (!l) return 0;
-    if (l->strayShown && FinePassed(&l->strayFrom, Window())) l->strayShown = 0;
+    if (l->strayShown && FinePassed(&l->strayFrom, l->strayFor)) l->strayShown = 0;
     return l->strayShown || Owes(port);
 }
 
@@ -626,7 +629,7 @@ void TimedOut(ScanEntry* e, int writeFailed) {
     // answers repeat its replies).
     if (engine.soonAfter) AnswersSooner(e, engine.soonAfter);
     Guard(e->Port, TransactionGuard());
-    if (!writeFailed) Owe(e->Port, e, engine.timeOut);
+    if (!writeFailed) Owe(e->Port, e);
     if (engine.query) {
         // One ask: the query decides on a repeat.
         if (!writeFailed) MonitorNote("Time Out");
