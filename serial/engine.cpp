@@ -428,7 +428,6 @@ void Withdraw(Taken* t) {
     slot->block = t->block;
     slot->serials[slot->count++ % kWithdrawnKept] = t->serial;
     MonitorNote("Reply withdrawn");
-    StrayShown(static_cast<int>(t - taken));
 }
 
 // How long the line must stay silent behind a reply before silence alone
