@@ -17,7 +17,10 @@
 //   be have lately shown, each bound with an answer's slack: no later than
 //   20 ms (with a query's wait) or than its replies have shown; no sooner
 //   than a slow module (one answering later than a prompt one, by more than
-//   a character) has shown. Only such a reply tells the window.
+//   a character) has shown. Only such a reply tells the window: a sooner one
+//   moves it at once, a later one by an eighth; a module whose own reply
+//   came again sooner than its window, with no answer behind it before the
+//   time-out, may answer that soon, until its replies show otherwise.
 // - What the port owes. A request that timed out may still be answered, for
 //   four of its reply time-outs. A line is one the port may owe where it has
 //   the form of such a request's reply (which names its module where it
