@@ -168,9 +168,6 @@ struct Line {
     // How soon after hearing a request each module has lately begun to
     // answer, at the soonest (0: not known yet).
     FineTime answerAfter[256];
-    // How many replies have shown it, up to two: one alone may have been
-    // seen late, the PC busy while it waited in the port.
-    unsigned char answerSeen[256];
     // How soon a module answered whose own reply came again that soon, sooner
     // than it had been answering, and no other answer came; it follows the
     // module's later replies as the other does (0: none sooner).
@@ -544,12 +541,6 @@ FineTime* KnownAnswerTime(const ScanEntry* e) {
     return &l->answerAfter[e->Address];
 }
 
-// Whether two replies of the module of the request in flight have shown how
-// soon it answers: only then may it count as slow.
-int AnswerTimeSure(const ScanEntry* e) {
-    return KnownAnswerTime(e) && LineOf(e->Port)->answerSeen[e->Address] >= 2;
-}
-
 // The answer window of the request in flight: when, after its request was
 // heard, its module begins to answer, as its replies have lately shown,
 // each bound with the slack an answer is allowed. `from`: a slow module
@@ -609,7 +600,6 @@ void NoteAnswerTime(const ScanEntry* e) {
     FineTime* known = KnownAnswerTime(e);
     if (!known) return;
     Line* l = LineOf(e->Port);
-    if (l->answerSeen[e->Address] < 2) l->answerSeen[e->Address]++;
     FineTime after = engine.lineBegan - engine.heardFrom;
     if (after < 1) after = 1;
     Follow(known, after);
@@ -835,10 +825,8 @@ void TakeReply(ScanEntry* e) {
         if (t->behind < engine.charTime + kBehindWithin)
             t->behind = engine.charTime + kBehindWithin;
         t->nextSent = 0;
-        // Only a reply that nothing else could be tells how soon the module
-        // answers; while one reply alone has shown it, a copy of a recent
-        // reply taken as the answer shows it too.
-        if (!t->owed && (!lately || !AnswerTimeSure(e))) NoteAnswerTime(e);
+        // Only a reply that no owed line could be tells the answer window.
+        if (!t->owed) NoteAnswerTime(e);
         TakenLooksAtPort(e->Port);
         engine.state = SS_READY;
         if (engine.query) {
