@@ -16,11 +16,11 @@
 //   after hearing the request, as its clean replies that no owed line could
 //   be have lately shown, each bound with an answer's slack: no later than
 //   20 ms (with a query's wait) or than its replies have shown; no sooner
-//   than a slow module (one answering later than a prompt one, by more than
-//   a character) has shown. Only such a reply tells the window: a sooner one
-//   moves it at once, a later one by an eighth; a module whose own reply
-//   came again sooner than its window, with no answer behind it before the
-//   time-out, may answer that soon, until its replies show otherwise.
+//   than they have shown, nor before it heard the request. Only such a reply
+//   tells the window: a sooner one moves it at once, a later one by an
+//   eighth; a module whose own reply came again sooner than its window, with
+//   no answer behind it before the time-out, may answer that soon, until its
+//   replies show otherwise.
 // - What the port owes. A request that timed out may still be answered, for
 //   four of its reply time-outs. A line is one the port may owe where it has
 //   the form of such a request's reply (which names its module where it
@@ -110,7 +110,7 @@ struct Engine {
     int queryTwice;      // its reply had a second line right behind it
     int lineOwed;        // the line being judged may be one the port owes (OwesLine)
     FineTime soonAfter;  // how soon after the request was heard the first line began that was
-                         // dropped as sooner than its slow module answers while it was a copy
+                         // dropped as begun before its module's window while it was a copy
                          // of that module's own recent reply; 0 none
     char reply[COM_REPLY_SIZE];
     char errorText[SCAN_ERROR_TEXT_SIZE];
@@ -543,12 +543,10 @@ FineTime* KnownAnswerTime(const ScanEntry* e) {
 
 // The answer window of the request in flight: when, after its request was
 // heard, its module begins to answer, as its replies have lately shown,
-// each bound with the slack an answer is allowed. `from`: a slow module
-// (one that has been answering later than a prompt one, by more than a
-// character) answers no sooner; any other from the moment it heard the
-// request. `to`: a module answers no later than kAnswerWithin (with the
-// query's wait), or than its own time where its replies have shown it
-// later.
+// each bound with the slack an answer is allowed. `from`: a module answers
+// no sooner than its replies have shown, nor before it heard the request.
+// `to`: it answers no later than kAnswerWithin (with the query's wait), or
+// than its own time where its replies have shown it later.
 struct AnswerWindow {
     FineTime from;
     FineTime to;
@@ -564,8 +562,8 @@ AnswerWindow WindowOf(const ScanEntry* e) {
     FineTime soon = *known;
     const FineTime soonest = l->answerSoonest[e->Address];
     if (soonest && soonest < soon) soon = soonest;
-    if (soon > engine.charTime + kPromptWithin)
-        w.from = engine.heardFrom + soon - (soon / 4 + kBehindWithin);
+    const FineTime from = engine.heardFrom + soon - (soon / 4 + kBehindWithin);
+    if (from > w.from) w.from = from;
     return w;
 }
 
@@ -942,9 +940,9 @@ void Receive() {
         } else {
             engine.replyQuiet = 0;
         }
-        // A line that began sooner than its module has been answering may be
-        // another talker's, or a copy, ahead of a slow module's own answer:
-        // the line must stay quiet until that answer can no longer come.
+        // A line begun before the module's window may be another talker's,
+        // or a copy, ahead of the module's own answer: the line must stay
+        // quiet until that answer can no longer come.
         const FineTime ownBy = engine.sentAt + engine.timeOut;
         if (tooSoon && ownBy > engine.replyAt + engine.replyQuiet)
             engine.replyQuiet = ownBy - engine.replyAt;
