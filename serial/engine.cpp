@@ -12,30 +12,35 @@
 //   another talker's or a late one, dropped whole. Its bytes so far cannot
 //   have come faster than the rate: when it began is known to the
 //   character.
+// - The module's answer window. A module begins to answer within a window
+//   after hearing the request, as its clean replies that no owed line could
+//   be have lately shown, each bound with an answer's slack: no later than
+//   20 ms (with a query's wait) or than its replies have shown; no sooner
+//   than they have shown, nor before it heard the request. Only such a reply
+//   tells the window: a sooner one moves it at once, a later one by an
+//   eighth; a module whose own reply came again sooner than its window, with
+//   no answer behind it before the time-out, may answer that soon, until its
+//   replies show otherwise.
 // - What the port owes. A request that timed out may still be answered, for
 //   four of its reply time-outs. A line is one the port may owe where it has
 //   the form of such a request's reply (which names its module where it
 //   names one; an earlier ask of the query in flight's own command is left
 //   out, its answer answers the same question); a form of free length (a
 //   name) yields where the line has the request in flight's own form of
-//   fixed length. Such a line that began later than the module asked
-//   answers (a slow module: later than it has lately been answering) is the
-//   owed one, dropped; so is one that began sooner than a slow module
-//   answers, as is a copy of a recent reply begun that soon. Only a reply
-//   that no owed line could be tells how soon its module answers.
+//   fixed length. Such a line begun outside the window is the owed one,
+//   dropped, as is a copy of a recent reply begun before the window.
 // - Whose line it is. A whole, clean line that is not the reply but has its
 //   form, or the refusal "?AA", naming another module, and that began
-//   sooner than the module asked has been answering, is that module's or
-//   another talker's: dropped, and the request waits on for its own module
-//   until its time-out.
-// - The quiet behind a reply. While the port owes a line, or lately showed
-//   one no request waited for, a reply is taken once the line has stayed
-//   quiet behind it as long as the reply took; elsewhere at once, or, begun
-//   late, once a line right behind it would have shown; begun sooner than
-//   a slow module answers, once its own answer can no longer come, at the
-//   request's time-out. A second line within the quiet makes two answers to
-//   one request, and neither is kept. Up to the next write the wait costs
-//   nothing.
+//   before the window, is that module's or another talker's: dropped, and
+//   the request waits on for its own module until its time-out.
+// - The quiet behind a reply. While the port owes a line, or showed one no
+//   request waited for within four reply time-outs, a reply is taken once
+//   the line has stayed quiet behind it as long as the reply took;
+//   elsewhere at once, or, begun late, once a line right behind it would
+//   have shown; begun before the window, once its own answer can no longer
+//   come, at the request's time-out. A second line within the quiet makes
+//   two answers to one request, and neither is kept. Up to the next write
+//   the wait costs nothing.
 // - The line behind the reply, once taken. A reply that may be a copy (its
 //   text one of the port's last eight replies), or one taken while the port
 //   owed a line (it may be that line, the module's own answer still to
@@ -105,7 +110,7 @@ struct Engine {
     int queryTwice;      // its reply had a second line right behind it
     int lineOwed;        // the line being judged may be one the port owes (OwesLine)
     FineTime soonAfter;  // how soon after the request was heard the first line began that was
-                         // dropped as sooner than its slow module answers while it was a copy
+                         // dropped as begun before its module's window while it was a copy
                          // of that module's own recent reply; 0 none
     char reply[COM_REPLY_SIZE];
     char errorText[SCAN_ERROR_TEXT_SIZE];
@@ -157,16 +162,15 @@ struct Line {
     Owing owing[kOwingSlots];
     int strayShown;     // a line no request waited for has come
     FineTime strayFrom; // the latest of them
+    FineTime strayFor;  // the port is watched this long after it (Window)
     unsigned recent[8]; // marks of the texts of the replies taken last (TextMark)
     int recentBy[8];    // the address of the module each was taken from
     // How soon after hearing a request each module has lately begun to
     // answer, at the soonest (0: not known yet).
     FineTime answerAfter[256];
-    // How many replies have shown it, up to two: one alone may have been
-    // seen late, the PC busy while it waited in the port.
-    unsigned char answerSeen[256];
     // How soon a module answered whose own reply came again that soon, sooner
-    // than it had been answering, and no other answer came (0: never so).
+    // than it had been answering, and no other answer came; it follows the
+    // module's later replies as the other does (0: none sooner).
     FineTime answerSoonest[256];
     int recentCount;
 };
@@ -302,10 +306,11 @@ void Guard(int port, FineTime us) {
     l->quietFrom = FineNow();
 }
 
-// Four reply time-outs: how long a line that no request waited for keeps
-// the port under watch.
+// Four reply time-outs of the transaction in flight: how long a request
+// that timed out may still be answered, and how long a line that no request
+// waited for keeps the port under watch.
 FineTime Window() {
-    return 4 * ReplyTimeOut();
+    return 4 * engine.timeOut;
 }
 
 // The guard after a time-out of the transaction in flight: the line's, for
@@ -357,7 +362,7 @@ int Owes(int port) {
 
 // The request `e` in flight timed out: its line may still come, for four of
 // its reply time-outs.
-void Owe(int port, const ScanEntry* e, FineTime timeOut) {
+void Owe(int port, const ScanEntry* e) {
     Line* l = LineOf(port);
     if (!l || !e) return;
     Owes(port); // frees the slots whose time is over
@@ -375,7 +380,7 @@ void Owe(int port, const ScanEntry* e, FineTime timeOut) {
     slot->used = 1;
     slot->address = e->Address;
     slot->from = FineNow();
-    slot->window = 4 * timeOut;
+    slot->window = Window();
     slot->query = engine.query;
     slot->ask = ask;
     slot->entry = *e;
@@ -387,6 +392,7 @@ void StrayShown(int port) {
     if (!l) return;
     l->strayShown = 1;
     l->strayFrom = FineNow();
+    l->strayFor = Window();
 }
 
 // A reply on the port waits for the quiet behind it: the port owes a line,
@@ -394,7 +400,7 @@ void StrayShown(int port) {
 int NeedsQuiet(int port) {
     Line* l = LineOf(port);
     if (!l) return 0;
-    if (l->strayShown && FinePassed(&l->strayFrom, Window())) l->strayShown = 0;
+    if (l->strayShown && FinePassed(&l->strayFrom, l->strayFor)) l->strayShown = 0;
     return l->strayShown || Owes(port);
 }
 
@@ -422,7 +428,6 @@ void Withdraw(Taken* t) {
     slot->block = t->block;
     slot->serials[slot->count++ % kWithdrawnKept] = t->serial;
     MonitorNote("Reply withdrawn");
-    StrayShown(static_cast<int>(t - taken));
 }
 
 // How long the line must stay silent behind a reply before silence alone
@@ -536,50 +541,30 @@ FineTime* KnownAnswerTime(const ScanEntry* e) {
     return &l->answerAfter[e->Address];
 }
 
-// Whether two replies of the module of the request in flight have shown how
-// soon it answers: only then may it count as slow.
-int AnswerTimeSure(const ScanEntry* e) {
-    return KnownAnswerTime(e) && LineOf(e->Port)->answerSeen[e->Address] >= 2;
-}
+// The answer window of the request in flight: when, after its request was
+// heard, its module begins to answer, as its replies have lately shown,
+// each bound with the slack an answer is allowed. `from`: a module answers
+// no sooner than its replies have shown, nor before it heard the request.
+// `to`: it answers no later than kAnswerWithin (with the query's wait), or
+// than its own time where its replies have shown it later.
+struct AnswerWindow {
+    FineTime from;
+    FineTime to;
+};
 
-// How soon after hearing its request the module of the request in flight
-// answers, at the soonest it has lately been seen to, once `sightings` of
-// its replies have shown it; 0 where that is not known. A line that began
-// sooner than that, by more than the slack an answer is allowed, is no
-// answer of it: when that is, in *before.
-FineTime SoonestAnswer(const ScanEntry* e, int sightings, FineTime* before) {
+AnswerWindow WindowOf(const ScanEntry* e) {
+    AnswerWindow w = {engine.heardFrom, engine.heardFrom + engine.answerBy};
     const FineTime* known = KnownAnswerTime(e);
-    if (!known || *known == 0 || LineOf(e->Port)->answerSeen[e->Address] < sightings) return 0;
-    FineTime after = *known;
-    const FineTime soonest = LineOf(e->Port)->answerSoonest[e->Address];
-    if (soonest && soonest < after) after = soonest;
-    if (before) *before = engine.heardFrom + after - (after / 4 + kBehindWithin);
-    return after;
-}
-
-// Of a slow module (one that has been answering later than a prompt one,
-// by more than a character, as two of its replies have shown), where the
-// line being judged began sooner than it answers: until when its own answer
-// to the request in flight may still come, its time-out, for a module that
-// answers late may answer later still; 0 for any other.
-FineTime OwnAnswerBy(const ScanEntry* e) {
-    FineTime before = 0;
-    const FineTime after = SoonestAnswer(e, 2, &before);
-    if (after <= engine.charTime + kPromptWithin || engine.lineBegan >= before) return 0;
-    return engine.sentAt + engine.timeOut;
-}
-
-// How long after hearing the request in flight its module begins to answer
-// at the latest: a prompt module within kAnswerWithin (with the query's
-// wait), a slow one (one that has lately been answering later than that)
-// within its own time, with the slack a module's answer is allowed. A line
-// the port owes that begins later than this is no answer to the request.
-FineTime AnswersWithin(const ScanEntry* e) {
-    const FineTime* known = KnownAnswerTime(e);
-    if (!known) return engine.answerBy;
-    const FineTime after = *known;
-    const FineTime own = after + after / 4 + kBehindWithin + engine.charTime;
-    return own > engine.answerBy ? own : engine.answerBy;
+    if (!known || *known == 0) return w;
+    const Line* l = LineOf(e->Port);
+    const FineTime late = *known + *known / 4 + kBehindWithin + engine.charTime;
+    if (late > engine.answerBy) w.to = engine.heardFrom + late;
+    FineTime soon = *known;
+    const FineTime soonest = l->answerSoonest[e->Address];
+    if (soonest && soonest < soon) soon = soonest;
+    const FineTime from = engine.heardFrom + soon - (soon / 4 + kBehindWithin);
+    if (from > w.from) w.from = from;
+    return w;
 }
 
 // A line that began sooner than the module of the request in flight has
@@ -599,18 +584,26 @@ void AnswersSooner(const ScanEntry* e, FineTime after) {
     if (!*soonest || after < *soonest) *soonest = after;
 }
 
+// How soon a module answers, `*t`, follows a reply begun `after` its
+// request was heard: a sooner one moves it at once, a later one only slowly.
+void Follow(FineTime* t, FineTime after) {
+    const FineTime grown = *t + *t / 8 + 1;
+    *t = *t == 0 || after < grown ? after : grown;
+}
+
 // The module answered the request in flight after hearing it, by when its
-// reply began: how soon it answers, lately, at the soonest. A reply that
-// came late moves that only slowly; one that came sooner at once.
+// reply began: how soon it answers lately, and how soon at the soonest, each
+// follow it; the soonest is gone once it is no sooner than the other.
 void NoteAnswerTime(const ScanEntry* e) {
     FineTime* known = KnownAnswerTime(e);
     if (!known) return;
-    unsigned char* seen = &LineOf(e->Port)->answerSeen[e->Address];
-    if (*seen < 2) (*seen)++;
+    Line* l = LineOf(e->Port);
     FineTime after = engine.lineBegan - engine.heardFrom;
     if (after < 1) after = 1;
-    const FineTime grown = *known + *known / 8 + 1;
-    *known = *known == 0 || after < grown ? after : grown;
+    Follow(known, after);
+    FineTime* soonest = &l->answerSoonest[e->Address];
+    if (*soonest) Follow(soonest, after);
+    if (*soonest >= *known) *soonest = 0;
 }
 
 // A time-out or a refused write: the first is repeated, the second reopens
@@ -626,7 +619,7 @@ void TimedOut(ScanEntry* e, int writeFailed) {
     // answers repeat its replies).
     if (engine.soonAfter) AnswersSooner(e, engine.soonAfter);
     Guard(e->Port, TransactionGuard());
-    if (!writeFailed) Owe(e->Port, e, engine.timeOut);
+    if (!writeFailed) Owe(e->Port, e);
     if (engine.query) {
         // One ask: the query decides on a repeat.
         if (!writeFailed) MonitorNote("Time Out");
@@ -732,15 +725,6 @@ int FreeLengthFits() {
            (engine.queryForm >= 0 && ReplyFreeLength(ask.kinds[engine.queryForm]));
 }
 
-// Whether the line being judged began sooner than the module of the
-// request in flight answers, as one of its replies has shown: a line that
-// names another module then cannot be its own answer with its address
-// damaged.
-int BeforeOwnAnswer(const ScanEntry* e) {
-    FineTime before = 0;
-    return SoonestAnswer(e, 1, &before) != 0 && engine.lineBegan < before;
-}
-
 // Whether a whole, clean line that is not the reply of the transaction in
 // flight names another module: it has a form of that reply, or the refusal
 // "?AA", with the address its digits give in place of the one asked.
@@ -839,10 +823,8 @@ void TakeReply(ScanEntry* e) {
         if (t->behind < engine.charTime + kBehindWithin)
             t->behind = engine.charTime + kBehindWithin;
         t->nextSent = 0;
-        // Only a reply that nothing else could be tells how soon the module
-        // answers; while one reply alone has shown it, a copy of a recent
-        // reply taken as the answer shows it too.
-        if (!t->owed && (!lately || !AnswerTimeSure(e))) NoteAnswerTime(e);
+        // Only a reply that no owed line could be tells the answer window.
+        if (!t->owed) NoteAnswerTime(e);
         TakenLooksAtPort(e->Port);
         engine.state = SS_READY;
         if (engine.query) {
@@ -910,17 +892,13 @@ void Receive() {
             StrayShown(e->Port);
             continue;
         }
-        // Later than a module answers, a line the port may owe is that late
-        // line, not this request's reply.
-        const int unsure = engine.lineOwed;
-        // Sooner than a slow module answers, a line that may be another's (the
-        // line owed, a copy of a reply the port gave lately) is no answer of
-        // it either.
-        const FineTime ownBy = OwnAnswerBy(e);
-        const int tooSoon = ownBy != 0;
+        // Outside the module's answer window a line the port may owe is that
+        // line, not this request's reply; sooner than it, so is a copy of a
+        // reply the port gave lately.
+        const AnswerWindow w = WindowOf(e);
+        const int tooSoon = engine.lineBegan < w.from;
         const int copy = result == COM_OK && GivenLately(e->Port, TextMark(engine.reply));
-        if ((unsure && (tooSoon || engine.lineBegan > engine.heardFrom + AnswersWithin(e))) ||
-            (tooSoon && copy)) {
+        if ((engine.lineOwed && (tooSoon || engine.lineBegan > w.to)) || (tooSoon && copy)) {
             // A copy of the module's own recent reply may be its answer.
             if (tooSoon && copy && !engine.soonAfter &&
                 GivenLatelyBy(e->Port, TextMark(engine.reply), e->Address))
@@ -929,7 +907,7 @@ void Receive() {
             LateLineDropped();
             continue;
         }
-        if (!fits && result == COM_OK && BeforeOwnAnswer(e) && NamesAnother(e, engine.reply)) {
+        if (!fits && result == COM_OK && tooSoon && NamesAnother(e, engine.reply)) {
             // Another module's answer, or another talker's line: no answer of
             // this request, whose own module may still answer in its time.
             OtherLineSeen(e->Port);
@@ -962,10 +940,12 @@ void Receive() {
         } else {
             engine.replyQuiet = 0;
         }
-        // A line that began sooner than its module has been answering may be
-        // another talker's, or a copy, ahead of a slow module's own answer:
-        // the line must stay quiet until that answer can no longer come.
-        if (ownBy > engine.replyAt + engine.replyQuiet) engine.replyQuiet = ownBy - engine.replyAt;
+        // A line begun before the module's window may be another talker's,
+        // or a copy, ahead of the module's own answer: the line must stay
+        // quiet until that answer can no longer come.
+        const FineTime ownBy = engine.sentAt + engine.timeOut;
+        if (tooSoon && ownBy > engine.replyAt + engine.replyQuiet)
+            engine.replyQuiet = ownBy - engine.replyAt;
     }
     if (ComPendingBytes(e->Port) > 0) {
         // A second line behind the reply: two answers to one request, or
