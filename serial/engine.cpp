@@ -13,14 +13,13 @@
 //   have come faster than the rate: when it began is known to the
 //   character.
 // - The module's answer window. A module begins to answer within a window
-//   after hearing the request, as its clean replies that no owed line could
-//   be have lately shown, each bound with an answer's slack: no later than
-//   20 ms (with a query's wait) or than its replies have shown; no sooner
-//   than they have shown, nor before it heard the request. Only such a reply
-//   tells the window: a sooner one moves it at once, a later one by an
-//   eighth; a module whose own reply came again sooner than its window, with
-//   no answer behind it before the time-out, may answer that soon, until its
-//   replies show otherwise.
+//   after hearing the request, from the soonest to the latest of its recent
+//   clean replies that no owed line could be (a module busy with its
+//   conversion answers one command later than another, a port hands bytes
+//   on in bursts), each bound with an answer's slack: no later than 20 ms
+//   (with a query's wait) or than its replies have shown; no sooner than
+//   they have shown, nor before it heard the request. Only such a reply
+//   tells the window.
 // - What the port owes. A request that timed out may still be answered, for
 //   four of its reply time-outs. A line is one the port may owe where it has
 //   the form of such a request's reply (which names its module where it
@@ -28,19 +27,23 @@
 //   out, its answer answers the same question); a form of free length (a
 //   name) yields where the line has the request in flight's own form of
 //   fixed length. Such a line begun outside the window is the owed one,
-//   dropped, as is a copy of a recent reply begun before the window.
-// - Whose line it is. A whole, clean line that is not the reply but has its
-//   form, or the refusal "?AA", naming another module, and that began
-//   before the window, is that module's or another talker's: dropped, and
-//   the request waits on for its own module until its time-out.
+//   dropped.
+// - Whose line it is. Begun before the window, a whole, clean line that is
+//   not the reply but has its form, or the refusal "?AA", naming another
+//   module, or a copy of a reply another module gave lately, is that
+//   module's or another talker's: dropped, and the request waits on for its
+//   own module until its time-out. Any other line begun before the window
+//   is held: a line behind it makes it another's, and that line is judged
+//   on its own.
 // - The quiet behind a reply. While the port owes a line, or showed one no
 //   request waited for within four reply time-outs, a reply is taken once
 //   the line has stayed quiet behind it as long as the reply took;
 //   elsewhere at once, or, begun late, once a line right behind it would
 //   have shown; begun before the window, once its own answer can no longer
-//   come, at the request's time-out. A second line within the quiet makes
-//   two answers to one request, and neither is kept. Up to the next write
-//   the wait costs nothing.
+//   come: for a copy of the module's own recent reply at the window's end,
+//   for any other line at the request's time-out. Else a second line within
+//   the quiet makes two answers to one request, and neither is kept. Up to
+//   the next write the wait costs nothing.
 // - The line behind the reply, once taken. A reply that may be a copy (its
 //   text one of the port's last eight replies), or one taken while the port
 //   owed a line (it may be that line, the module's own answer still to
@@ -94,6 +97,7 @@ struct Engine {
     int retry;           // one attempt only: the retry of a module that has been failing
     int reopened;        // the port has been reopened within this transaction
     int haveReply;       // a complete line waits for the line to stay quiet
+    int soonHeld;        // that line began before its module's answer window
     int early;           // a line of the reply's form came sooner than the rate allows: 1 held,
                          // 2 held and stood alone until the reply would have begun
     FineTime heardFrom;  // no reply can have begun before: the request was on the line until then
@@ -109,9 +113,6 @@ struct Engine {
     int queryForm;       // the index of the form its reply has, -1 for none
     int queryTwice;      // its reply had a second line right behind it
     int lineOwed;        // the line being judged may be one the port owes (OwesLine)
-    FineTime soonAfter;  // how soon after the request was heard the first line began that was
-                         // dropped as begun before its module's window while it was a copy
-                         // of that module's own recent reply; 0 none
     char reply[COM_REPLY_SIZE];
     char errorText[SCAN_ERROR_TEXT_SIZE];
 };
@@ -153,6 +154,19 @@ struct Owing {
 
 const int kOwingSlots = 8;
 
+// How soon and how late after hearing a request a module has begun to
+// answer: the soonest and the latest of the replies counted since `counted`
+// was 0, and of the kAnswerSpan replies before them (0: none).
+const int kAnswerSpan = 8;
+
+struct AnswerTimes {
+    FineTime soonest, latest;
+    FineTime soonestBefore, latestBefore;
+    int counted;
+    int pad;
+};
+static_assert(sizeof(AnswerTimes) == 4 * sizeof(FineTime) + 2 * sizeof(int), "AnswerTimes");
+
 // What the engine knows of each port's line.
 struct Line {
     int guarded;        // the next write waits for the line to be quiet
@@ -160,18 +174,12 @@ struct Line {
     FineTime guardFor;  // for this long
     int writeWarned;    // a failed write has been shown; a good one clears it
     Owing owing[kOwingSlots];
-    int strayShown;     // a line no request waited for has come
-    FineTime strayFrom; // the latest of them
-    FineTime strayFor;  // the port is watched this long after it (Window)
-    unsigned recent[8]; // marks of the texts of the replies taken last (TextMark)
-    int recentBy[8];    // the address of the module each was taken from
-    // How soon after hearing a request each module has lately begun to
-    // answer, at the soonest (0: not known yet).
-    FineTime answerAfter[256];
-    // How soon a module answered whose own reply came again that soon, sooner
-    // than it had been answering, and no other answer came; it follows the
-    // module's later replies as the other does (0: none sooner).
-    FineTime answerSoonest[256];
+    int strayShown;           // a line no request waited for has come
+    FineTime strayFrom;       // the latest of them
+    FineTime strayFor;        // the port is watched this long after it (Window)
+    unsigned recent[8];       // marks of the texts of the replies taken last (TextMark)
+    int recentBy[8];          // the address of the module each was taken from
+    AnswerTimes answers[256]; // how soon and how late each module has lately answered
     int recentCount;
 };
 
@@ -252,6 +260,7 @@ Line* LineOf(int port) {
 // No line waits to be judged any more.
 void ForgetReply() {
     engine.haveReply = 0;
+    engine.soonHeld = 0;
     engine.early = 0;
 }
 
@@ -532,21 +541,21 @@ void Repeat() {
     engine.errorText[0] = 0;
 }
 
-// How soon the module of the request in flight has lately begun to answer
-// (0: not known yet); null where that cannot be told (a link faster than its
+// What the module of the request in flight has shown of how soon and how
+// late it answers; null where that cannot be told (a link faster than its
 // rate, no module address).
-FineTime* KnownAnswerTime(const ScanEntry* e) {
+AnswerTimes* AnswerTimesOf(const ScanEntry* e) {
     Line* l = LineOf(e->Port);
     if (!l || engine.charTime == 0 || e->Address < 0 || e->Address > 255) return nullptr;
-    return &l->answerAfter[e->Address];
+    return &l->answers[e->Address];
 }
 
 // The answer window of the request in flight: when, after its request was
-// heard, its module begins to answer, as its replies have lately shown,
+// heard, its module begins to answer, as its recent replies have shown,
 // each bound with the slack an answer is allowed. `from`: a module answers
-// no sooner than its replies have shown, nor before it heard the request.
+// no sooner than the soonest of them, nor before it heard the request.
 // `to`: it answers no later than kAnswerWithin (with the query's wait), or
-// than its own time where its replies have shown it later.
+// than the latest of them where that is later.
 struct AnswerWindow {
     FineTime from;
     FineTime to;
@@ -554,56 +563,32 @@ struct AnswerWindow {
 
 AnswerWindow WindowOf(const ScanEntry* e) {
     AnswerWindow w = {engine.heardFrom, engine.heardFrom + engine.answerBy};
-    const FineTime* known = KnownAnswerTime(e);
-    if (!known || *known == 0) return w;
-    const Line* l = LineOf(e->Port);
-    const FineTime late = *known + *known / 4 + kBehindWithin + engine.charTime;
+    const AnswerTimes* a = AnswerTimesOf(e);
+    if (!a || (!a->soonest && !a->soonestBefore)) return w;
+    FineTime soon = a->soonest;
+    if (a->soonestBefore && (!soon || a->soonestBefore < soon)) soon = a->soonestBefore;
+    const FineTime latest = a->latest > a->latestBefore ? a->latest : a->latestBefore;
+    const FineTime late = latest + latest / 4 + kBehindWithin + engine.charTime;
     if (late > engine.answerBy) w.to = engine.heardFrom + late;
-    FineTime soon = *known;
-    const FineTime soonest = l->answerSoonest[e->Address];
-    if (soonest && soonest < soon) soon = soonest;
     const FineTime from = engine.heardFrom + soon - (soon / 4 + kBehindWithin);
     if (from > w.from) w.from = from;
     return w;
 }
 
-// A line that began sooner than the module of the request in flight has
-// lately been answering was dropped, a copy of that module's own recent
-// reply: when it began is kept.
-void SoonLineDropped() {
-    engine.soonAfter =
-        engine.lineBegan > engine.heardFrom ? engine.lineBegan - engine.heardFrom : 1;
-}
-
-// The module of the request in flight may answer as soon as `after` its
-// request was heard: no line is dropped for coming sooner than it answers
-// unless it came sooner than that. How late it may answer stays as it was.
-void AnswersSooner(const ScanEntry* e, FineTime after) {
-    if (!KnownAnswerTime(e)) return;
-    FineTime* soonest = &LineOf(e->Port)->answerSoonest[e->Address];
-    if (!*soonest || after < *soonest) *soonest = after;
-}
-
-// How soon a module answers, `*t`, follows a reply begun `after` its
-// request was heard: a sooner one moves it at once, a later one only slowly.
-void Follow(FineTime* t, FineTime after) {
-    const FineTime grown = *t + *t / 8 + 1;
-    *t = *t == 0 || after < grown ? after : grown;
-}
-
 // The module answered the request in flight after hearing it, by when its
-// reply began: how soon it answers lately, and how soon at the soonest, each
-// follow it; the soonest is gone once it is no sooner than the other.
+// reply began: counted into the soonest and the latest of its replies.
 void NoteAnswerTime(const ScanEntry* e) {
-    FineTime* known = KnownAnswerTime(e);
-    if (!known) return;
-    Line* l = LineOf(e->Port);
+    AnswerTimes* a = AnswerTimesOf(e);
+    if (!a) return;
     FineTime after = engine.lineBegan - engine.heardFrom;
     if (after < 1) after = 1;
-    Follow(known, after);
-    FineTime* soonest = &l->answerSoonest[e->Address];
-    if (*soonest) Follow(soonest, after);
-    if (*soonest >= *known) *soonest = 0;
+    if (!a->soonest || after < a->soonest) a->soonest = after;
+    if (after > a->latest) a->latest = after;
+    if (++a->counted < kAnswerSpan) return;
+    a->soonestBefore = a->soonest;
+    a->latestBefore = a->latest;
+    a->soonest = a->latest = 0;
+    a->counted = 0;
 }
 
 // A time-out or a refused write: the first is repeated, the second reopens
@@ -612,12 +597,6 @@ void NoteAnswerTime(const ScanEntry* e) {
 // the transaction; the port is tried again by the next request.
 void TimedOut(ScanEntry* e, int writeFailed) {
     engine.timeouts++;
-    // A line that repeated the module's own recent reply came sooner than
-    // it has lately been answering, and no answer came after it: it may
-    // answer that soon (a busy PC sees replies late, and replies seen late
-    // make a prompt module look slow; its inputs unchanged, its prompt
-    // answers repeat its replies).
-    if (engine.soonAfter) AnswersSooner(e, engine.soonAfter);
     Guard(e->Port, TransactionGuard());
     if (!writeFailed) Owe(e->Port, e);
     if (engine.query) {
@@ -675,7 +654,6 @@ void Send() {
         engine.charTime = ComLinkFast(e->Port) ? 0 : ComCharTime(e->Port);
         engine.heardFrom = writing + FramedLength(request, e->Checksum) * engine.charTime;
         engine.lineSeen = 0;
-        engine.soonAfter = 0;
         Taken* t = &taken[e->Port];
         if (t->open && !t->nextSent) {
             t->nextSent = 1;
@@ -894,15 +872,14 @@ void Receive() {
         }
         // Outside the module's answer window a line the port may owe is that
         // line, not this request's reply; sooner than it, so is a copy of a
-        // reply the port gave lately.
+        // reply another module gave lately.
         const AnswerWindow w = WindowOf(e);
         const int tooSoon = engine.lineBegan < w.from;
-        const int copy = result == COM_OK && GivenLately(e->Port, TextMark(engine.reply));
-        if ((engine.lineOwed && (tooSoon || engine.lineBegan > w.to)) || (tooSoon && copy)) {
-            // A copy of the module's own recent reply may be its answer.
-            if (tooSoon && copy && !engine.soonAfter &&
-                GivenLatelyBy(e->Port, TextMark(engine.reply), e->Address))
-                SoonLineDropped();
+        const unsigned mark = TextMark(engine.reply);
+        const int copy = result == COM_OK && GivenLately(e->Port, mark);
+        const int ownCopy = copy && GivenLatelyBy(e->Port, mark, e->Address);
+        if ((engine.lineOwed && (tooSoon || engine.lineBegan > w.to)) ||
+            (tooSoon && copy && !ownCopy)) {
             OtherLineSeen(e->Port);
             LateLineDropped();
             continue;
@@ -940,12 +917,26 @@ void Receive() {
         } else {
             engine.replyQuiet = 0;
         }
-        // A line begun before the module's window may be another talker's,
-        // or a copy, ahead of the module's own answer: the line must stay
-        // quiet until that answer can no longer come.
-        const FineTime ownBy = engine.sentAt + engine.timeOut;
+        // A line begun before the module's window may be another talker's
+        // ahead of the module's own answer: the line must stay quiet until
+        // that answer can no longer come. The module's own recent reply
+        // again is its reading whoever sent it: until the window's end.
+        engine.soonHeld = tooSoon;
+        const FineTime ownBy =
+            ownCopy ? w.to + charTime + kBehindWithin : engine.sentAt + engine.timeOut;
         if (tooSoon && ownBy > engine.replyAt + engine.replyQuiet)
             engine.replyQuiet = ownBy - engine.replyAt;
+    }
+    if (ComPendingBytes(e->Port) > 0 && engine.soonHeld) {
+        // A line behind one begun before the window: that one was another's,
+        // this one is judged on its own.
+        engine.haveReply = 0;
+        engine.soonHeld = 0;
+        OtherLineSeen(e->Port);
+        LateLineDropped();
+        StrayShown(e->Port);
+        Receive();
+        return;
     }
     if (ComPendingBytes(e->Port) > 0) {
         // A second line behind the reply: two answers to one request, or

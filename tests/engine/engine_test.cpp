@@ -496,11 +496,12 @@ TEST_F(Engine, ACopySoonerThanASlowModuleAnswersIsNoAnswerOfIt) {
 }
 
 // Module 2 answers 30 ms after it hears a request. Once, its last reading
-// comes again, whole 16 ms after the request came in, and its own answer not within
-// the time-out: the copy is dropped and the request times out. Its repeat is
-// answered as the module always answers, 30 ms late, while the port owes the
-// first ask's line: that is the answer, never taken for the owed line.
-TEST_F(Engine, ASlowModulesOwnCopyAheadOfASilenceLeavesItsAnswersItsOwn) {
+// comes again, whole 16 ms after the request came in, and its own answer not
+// within the time-out. Sooner than the module has been answering, the line
+// is its own reading: a module whose answers come unevenly soon gives such
+// answers, and nothing follows it while the module may still answer, so it
+// is the answer, taken without a repeat; the cell holds module 2's reading.
+TEST_F(Engine, ASlowModulesOwnCopyAheadOfASilenceIsItsOwnReading) {
     BusyTimeOut = 400;
     OpenBus();
     ASSERT_EQ(1, bus->AddModule(2, "6017", 0));
@@ -521,7 +522,16 @@ TEST_F(Engine, ASlowModulesOwnCopyAheadOfASilenceLeavesItsAnswersItsOwn) {
     two = 0.0f;
     ASSERT_EQ(SS_READY, Transact(h2));
     EXPECT_FLOAT_EQ(2.0f, two);
-    EXPECT_EQ(dropped + 1, ScanDroppedLines());
+    EXPECT_EQ(dropped, ScanDroppedLines());
+    EXPECT_EQ(0, MonitorHas("Repeat"));
+    ScanReset();
+    // Then a request left unanswered: its repeat is answered as the module
+    // always answers, 30 ms late, while the port owes the first ask's line:
+    // that is the answer, never taken for the owed line.
+    ASSERT_EQ(1, bus->InjectFault(2, Fault(FaultKind::Silence)));
+    ASSERT_EQ(1, bus->SetChannel(2, 0, 3.0));
+    ASSERT_EQ(SS_READY, Transact(h2));
+    EXPECT_FLOAT_EQ(3.0f, two);
     EXPECT_EQ(1, MonitorHas("Repeat"));
 }
 
