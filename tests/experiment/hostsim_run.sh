@@ -20,7 +20,7 @@ start_modsim "$modsim" $modules --module 3:6018:cs \
     --value 2:0=95 --value 2:3=60.75 --wave 3:0:square:20:1.5:1000 --value 15:1=812.5
 
 # One line per channel, and with --table every sample under its channel.
-out=$("$work/hostsim" run "$worksheet" --seconds 2 --table) || fail "run answered $?: $out"
+out=$("$work/hostsim" run "$worksheet" --seconds 2 --table --monitor) || fail "run answered $?: $out"
 echo "$out"
 expect() { grep -qE -- "$1" <<<"$out" || fail "no line matching '$1'"; }
 expect '^Oven / Oven top: 4 samples$'

@@ -29,7 +29,7 @@ check() {
 }
 
 modules
-out=$("$work/hostsim" run "$worksheet" --seconds 2) || fail "run answered $?: $out"
+out=$("$work/hostsim" run "$worksheet" --seconds 2 --monitor) || fail "run answered $?: $out"
 echo "$out"
 check "$out" "Bridge / Pressure" "Door / Door closed" "Door / Strokes" \
     "Scale / Load A" "Scale / Load B" "Gate / Gate open" "Gate / Cycles"
@@ -41,7 +41,7 @@ grep -qx 'Scale,Load A,0.500,0.5000' <<<"$csv" || fail "load A: $csv"
 grep -qx 'Scale,Load B,0.500,-0.2500' <<<"$csv" || fail "load B: $csv"
 
 modules
-out=$("$work/hostsim" run "$worksheet6058" --seconds 2 --plugin "$work/Plug.so") ||
+out=$("$work/hostsim" run "$worksheet6058" --seconds 2 --plugin "$work/Plug.so" --monitor) ||
     fail "run answered $?: $out"
 echo "$out"
 check "$out" "Panel / Switch A0" "Panel / Switch B0" "Keys / Key 0" "Keys / Key 3"
