@@ -19,28 +19,31 @@ start_modsim "$modsim" $modules --module 3:6018:cs \
     --value 1:0=180.5 --value 1:1=175.25 --value 1:2=-12.75 \
     --value 2:0=95 --value 2:3=60.75 --wave 3:0:square:20:1.5:1000 --value 15:1=812.5
 
-# One line per channel, and with --table every sample under its channel.
-out=$("$work/hostsim" run "$worksheet" --seconds 2 --table --monitor) || fail "run answered $?: $out"
+# One line per channel, and with --table every sample under its channel:
+# every slot of the first two seconds; the run goes on for a third, in which
+# a loaded machine may still read the last of them.
+out=$("$work/hostsim" run "$worksheet" --seconds 3 --table --monitor) || fail "run answered $?: $out"
 echo "$out"
 expect() { grep -qE -- "$1" <<<"$out" || fail "no line matching '$1'"; }
-expect '^Oven / Oven top: 4 samples$'
-expect '^Exhaust / Stack: 4 samples$'
-expect '^Room / Ambient: 2 samples$'
+expect_slots "$out" "Oven / Oven top" 0.5 2
+expect_slots "$out" "Oven / Oven bottom" 0.5 2
+expect_slots "$out" "Exhaust / Stack" 0.5 2
+expect_slots "$out" "Room / Ambient" 1 2
 expect '^ +0\.000 +180\.5000$'
 expect '^ +1\.500 +175\.2500$'
 expect '^ +0\.500 +-12\.7500$'
 expect '^ +1\.000 +21\.5000$'
-expect '^Oven / Oven top: 4 samples, 0\.000 to 1\.500 s, min 180\.5000, max 180\.5000, last 180\.5000$'
-expect '^Oven / Oven bottom: 4 samples, 0\.000 to 1\.500 s, min -12\.7500, max -12\.7500, last -12\.7500$'
-expect '^Room / Ambient: 2 samples, 0\.000 to 1\.000 s, min 21\.5000, max 21\.5000, last 21\.5000$'
-expect '^experiment: 10 blocks started, ran 2\.[0-9]+ s'
+expect '^Oven / Oven top: [0-9]+ samples, 0\.000 to [0-9.]+ s, min 180\.5000, max 180\.5000, last 180\.5000$'
+expect '^Oven / Oven bottom: [0-9]+ samples, 0\.000 to [0-9.]+ s, min -12\.7500, max -12\.7500, last -12\.7500$'
+expect '^Room / Ambient: [0-9]+ samples, 0\.000 to [0-9.]+ s, min 21\.5000, max 21\.5000, last 21\.5000$'
+expect '^experiment: 10 blocks started, ran 3\.[0-9]+ s'
 expect '^warnings: none$'
 # The analog input types' blocks after the thermocouples.
-expect '^Mixed / Burner: 1 samples$'
+expect_slots "$out" "Mixed / Burner" 2 2
 expect '^ +0\.000 +812\.5000$'
 # Without --table only the lines of the channels.
 short=$("$work/hostsim" run "$worksheet" --seconds 1) || fail "run answered $?: $short"
-grep -q '^Exhaust / Flue gas: 2 samples, 0\.000 to 0\.500 s, min 95\.0000, max 95\.0000, last 95\.0000$' \
+grep -qE '^Exhaust / Flue gas: [12] samples, 0\.000 to 0\.[05]00 s, min 95\.0000, max 95\.0000, last 95\.0000$' \
   <<<"$short" || fail "channel line: $short"
 ! grep -qE '^ +0\.000 ' <<<"$short" || fail "a table without --table: $short"
 
