@@ -47,19 +47,19 @@ stamps_before() {
 }
 
 # expect_slots OUT CHANNEL DISTANCE UNTIL: the channel has a sample in every
-# slot of DISTANCE seconds from 0 to UNTIL, once, stamped with its slot; a
-# block that noted in the monitor (OUT from `hostsim run --table --monitor`)
-# that its line could not keep its sweeps ("NAME: N skipped") may lack a
-# slot after its first. A sample may come late on a loaded machine, so the
-# run lasts longer than UNTIL; only the slots before it are counted.
+# slot of DISTANCE seconds from 0 to UNTIL, once, stamped with its slot.
+# Where the monitor (OUT from `hostsim run --table --monitor`) notes that a
+# block could not keep its sweeps ("NAME: N skipped"; the blocks that share
+# a module share its rounds), a channel may lack a slot after its first. A
+# sample may come late on a loaded machine, so the run lasts longer than
+# UNTIL; only the slots before it are counted.
 expect_slots() {
     local out=$1 channel=$2 distance=$3 until=$4 want got
     want=$(awk -v d="$distance" -v u="$until" \
         'BEGIN { for (k = 0; k * d < u - 1e-9; k++) printf "%s%.3f", (k ? " " : ""), k * d; print "" }')
     got=$(stamps_before "$out" "$channel" "$until")
     [ "$got" = "$want" ] && return 0
-    local block=${channel%% / *}
-    if grep -qE -- "-- ! -- +[0-9.]+ sec +$block: [0-9]+ skipped$" <<<"$out"; then
+    if grep -qE -- "-- ! -- +[0-9.]+ sec +.+: [0-9]+ skipped$" <<<"$out"; then
         # Some of the slots, in order, the first among them.
         awk -v got="$got" -v want="$want" 'BEGIN {
             n = split(got, g, " "); m = split(want, w, " "); j = 1
