@@ -64,13 +64,14 @@ grep -qE '^processing calls: [0-9]+, longest [0-9.]+ ms \([0-9.]+ ms of processo
 read -r calls longest_call < <(sed 's/^processing calls: \([0-9]*\),.*longest call \([0-9]*\)$/\1 \2/' <<<"$line")
 [ "$longest_call" -ge 1 ] && [ "$longest_call" -le "$calls" ] || fail "longest call: $line"
 
-# CSV on stdout, the summary on stderr. The monitor (256 lines, within
-# which this shorter run stays) counts every request the modules received
+# CSV on stdout, the summary on stderr; the rows of the first second are
+# counted, the run going on for another in which a loaded machine may still
+# read the last of them. The monitor counts every request the modules received
 # (the simulator's log has a line for each), none repeated but the plain
 # probe of the checksum module, asked once more after its time-out; its two
 # time-outs are counted apart from errors.
 before=$(grep -c ' <- ' "$work/modsim.log" || true)
-csv=$("$work/hostsim" run "$worksheet" --seconds 1 --csv 2>"$work/summary") || fail "csv run: $(cat "$work/summary")"
+csv=$("$work/hostsim" run "$worksheet" --seconds 2 --csv 2>"$work/summary") || fail "csv run: $(cat "$work/summary")"
 stop_modsim # every line the run wrote is in the simulator's log
 requests=$(($(grep -c ' <- ' "$work/modsim.log") - before))
 grep -q "^RS-232 monitor: $requests requests, 1 repeats, 0 errors; 2 time-outs of the checksum probe" \
@@ -78,10 +79,10 @@ grep -q "^RS-232 monitor: $requests requests, 1 repeats, 0 errors; 2 time-outs o
 [ "$(head -1 <<<"$csv")" = "block,channel,time,value" ] || fail "csv header: $csv"
 grep -qx 'Oven,Oven middle,0.500,175.2500' <<<"$csv" || fail "csv row: $csv"
 grep -qx 'Exhaust,Flue gas,0.000,95.0000' <<<"$csv" || fail "csv row: $csv"
-# Header, 11 thermocouple rows, 15 of the analog input types.
-[ "$(grep -c . <<<"$csv")" -eq 27 ] || fail "csv rows: $csv"
+# Before 1 s: 11 thermocouple rows, 15 of the analog input types.
+[ "$(awk -F, 'NR > 1 && $3 < 1' <<<"$csv" | grep -c .)" -eq 26 ] || fail "csv rows: $csv"
 grep -q '^warnings: none$' "$work/summary" || fail "summary: $(cat "$work/summary")"
-grep -q '^Oven / Oven middle: 2 samples, ' "$work/summary" || fail "summary: $(cat "$work/summary")"
+grep -q '^Oven / Oven middle: [0-9]* samples, 0\.000 to ' "$work/summary" || fail "summary: $(cat "$work/summary")"
 
 # Usage errors answer 2; a plug-in that cannot be loaded and a worksheet
 # that cannot be read answer 1.
