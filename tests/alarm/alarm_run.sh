@@ -31,7 +31,7 @@ expect '^warnings: none$'
 expect '^RS-232 monitor: [0-9]+ requests, 0 repeats, 0 errors$'
 
 # The tank's level is above its high limit: the module drives the high alarm.
-csv=$("$work/hostsim" run "$worksheet" --seconds 2 --csv 2>"$work/summary") || fail "csv run"
+csv=$("$work/hostsim" run "$worksheet" --seconds 2 --csv 2>"$work/summary") || fail "csv run: $(cat "$work/summary")"
 grep -qx 'Tank,Level high,0.500,5.0000' <<<"$csv" || fail "high alarm: $csv"
 grep -qx 'Tank,Level low,0.000,0.0000' <<<"$csv" || fail "low alarm: $csv"
 grep -q '^warnings: none$' "$work/summary" || fail "summary: $(cat "$work/summary")"

@@ -37,7 +37,7 @@ check "$out" "Bridge / Pressure" "Door / Door closed" "Door / Strokes" \
     "Scale / Load A" "Scale / Load B" "Gate / Gate open" "Gate / Cycles"
 grep -q '^experiment: 6 blocks started' <<<"$out" || fail "started: $out"
 modules
-csv=$("$work/hostsim" run "$worksheet" --seconds 2 --csv 2>"$work/summary") || fail "csv run"
+csv=$("$work/hostsim" run "$worksheet" --seconds 2 --csv 2>"$work/summary") || fail "csv run: $(cat "$work/summary")"
 grep -qx 'Bridge,Pressure,0.500,1.2500' <<<"$csv" || fail "pressure: $csv"
 grep -qx 'Scale,Load A,0.500,0.5000' <<<"$csv" || fail "load A: $csv"
 grep -qx 'Scale,Load B,0.500,-0.2500' <<<"$csv" || fail "load B: $csv"
