@@ -85,6 +85,7 @@ int InitDriver() {
     if (FAMILY_XX04) RegisterMenuEntry(IDM_XX04_EXTRA, OnMenuEmpty);
 
     // Driver settings: the reply time-out, then the ports and switches.
+    PortsReset();
     ReadBusyTimeOut();
     ReadComPortsIni();
     WatchdogReset();

@@ -94,6 +94,16 @@ void ReportPath(const char* text) {
 
 } // namespace
 
+void PortsReset() {
+    memset(PortTable, 0, sizeof PortTable);
+    NumComPorts = 0;
+    ComPortsDefined = 0;
+    FlowControl = FLOW_NONE;
+    ReOpenComOnError = 0;
+    BusyTimeOut = 1500;
+    pathReported = 0;
+}
+
 const ComSettings* PortTableFind(int port) {
     for (int i = 0; i < NumComPorts; i++) {
         if (PortTable[i].Port_Number == port) return &PortTable[i];

@@ -39,6 +39,11 @@ extern int FlowControl;      // FLOW_* of every port
 extern int ReOpenComOnError; // the request engine may reopen a port after time-outs
 extern int BusyTimeOut;      // reply time-out of the request engine, ms
 
+// The table and the settings as the plug-in holds them when it is loaded:
+// no row, the switches off, the default reply time-out, a path that does not
+// fit not yet reported. Start-up calls it before it reads the INI file.
+void PortsReset();
+
 // Copies the row of `port` into `out`; leaves `out` alone when there is none.
 void PortTableGet(ComSettings* out, int port);
 // A block's saved settings into the table, as they were saved (opening the

@@ -75,11 +75,7 @@ class EngineLineTest : public serialtest::SerialTest {
         bus->SetTrace([this](const modsim::LogEntry& e) {
             heard.push_back({world.ReceivingAt(), e.line, e.reply});
         });
-        // The pause between writes is the driver's, over every port and
-        // test: what an earlier test left of it passes on this clock.
-        for (int i = 0; i < 1000 && ComPaceLeft() > 0; i++)
-            WinapiAdvanceClock(1);
-        ASSERT_EQ(0, ComPaceLeft());
+        LetThePaceLapse();
     }
     void TearDown() override {
         hostsim::CloseWorksheet();

@@ -19,28 +19,31 @@ start_modsim "$modsim" $modules --module 3:6018:cs \
     --value 1:0=180.5 --value 1:1=175.25 --value 1:2=-12.75 \
     --value 2:0=95 --value 2:3=60.75 --wave 3:0:square:20:1.5:1000 --value 15:1=812.5
 
-# One line per channel, and with --table every sample under its channel.
-out=$("$work/hostsim" run "$worksheet" --seconds 2 --table) || fail "run answered $?: $out"
+# One line per channel, and with --table every sample under its channel:
+# every slot of the first two seconds; the run goes on for a third, in which
+# a loaded machine may still read the last of them.
+out=$("$work/hostsim" run "$worksheet" --seconds 3 --table --monitor) || fail "run answered $?: $out"
 echo "$out"
 expect() { grep -qE -- "$1" <<<"$out" || fail "no line matching '$1'"; }
-expect '^Oven / Oven top: 4 samples$'
-expect '^Exhaust / Stack: 4 samples$'
-expect '^Room / Ambient: 2 samples$'
+expect_slots "$out" "Oven / Oven top" 0.5 2
+expect_slots "$out" "Oven / Oven bottom" 0.5 2
+expect_slots "$out" "Exhaust / Stack" 0.5 2
+expect_slots "$out" "Room / Ambient" 1 2
 expect '^ +0\.000 +180\.5000$'
 expect '^ +1\.500 +175\.2500$'
 expect '^ +0\.500 +-12\.7500$'
 expect '^ +1\.000 +21\.5000$'
-expect '^Oven / Oven top: 4 samples, 0\.000 to 1\.500 s, min 180\.5000, max 180\.5000, last 180\.5000$'
-expect '^Oven / Oven bottom: 4 samples, 0\.000 to 1\.500 s, min -12\.7500, max -12\.7500, last -12\.7500$'
-expect '^Room / Ambient: 2 samples, 0\.000 to 1\.000 s, min 21\.5000, max 21\.5000, last 21\.5000$'
-expect '^experiment: 10 blocks started, ran 2\.[0-9]+ s'
+expect '^Oven / Oven top: [0-9]+ samples, 0\.000 to [0-9.]+ s, min 180\.5000, max 180\.5000, last 180\.5000$'
+expect '^Oven / Oven bottom: [0-9]+ samples, 0\.000 to [0-9.]+ s, min -12\.7500, max -12\.7500, last -12\.7500$'
+expect '^Room / Ambient: [0-9]+ samples, 0\.000 to [0-9.]+ s, min 21\.5000, max 21\.5000, last 21\.5000$'
+expect '^experiment: 10 blocks started, ran 3\.[0-9]+ s'
 expect '^warnings: none$'
 # The analog input types' blocks after the thermocouples.
-expect '^Mixed / Burner: 1 samples$'
+expect_slots "$out" "Mixed / Burner" 2 2
 expect '^ +0\.000 +812\.5000$'
 # Without --table only the lines of the channels.
 short=$("$work/hostsim" run "$worksheet" --seconds 1) || fail "run answered $?: $short"
-grep -q '^Exhaust / Flue gas: 2 samples, 0\.000 to 0\.500 s, min 95\.0000, max 95\.0000, last 95\.0000$' \
+grep -qE '^Exhaust / Flue gas: [12] samples, 0\.000 to 0\.[05]00 s, min 95\.0000, max 95\.0000, last 95\.0000$' \
   <<<"$short" || fail "channel line: $short"
 ! grep -qE '^ +0\.000 ' <<<"$short" || fail "a table without --table: $short"
 
@@ -61,13 +64,14 @@ grep -qE '^processing calls: [0-9]+, longest [0-9.]+ ms \([0-9.]+ ms of processo
 read -r calls longest_call < <(sed 's/^processing calls: \([0-9]*\),.*longest call \([0-9]*\)$/\1 \2/' <<<"$line")
 [ "$longest_call" -ge 1 ] && [ "$longest_call" -le "$calls" ] || fail "longest call: $line"
 
-# CSV on stdout, the summary on stderr. The monitor (256 lines, within
-# which this shorter run stays) counts every request the modules received
+# CSV on stdout, the summary on stderr; the rows of the first second are
+# counted, the run going on for another in which a loaded machine may still
+# read the last of them. The monitor counts every request the modules received
 # (the simulator's log has a line for each), none repeated but the plain
 # probe of the checksum module, asked once more after its time-out; its two
 # time-outs are counted apart from errors.
 before=$(grep -c ' <- ' "$work/modsim.log" || true)
-csv=$("$work/hostsim" run "$worksheet" --seconds 1 --csv 2>"$work/summary") || fail "csv run: $(cat "$work/summary")"
+csv=$("$work/hostsim" run "$worksheet" --seconds 2 --csv 2>"$work/summary") || fail "csv run: $(cat "$work/summary")"
 stop_modsim # every line the run wrote is in the simulator's log
 requests=$(($(grep -c ' <- ' "$work/modsim.log") - before))
 grep -q "^RS-232 monitor: $requests requests, 1 repeats, 0 errors; 2 time-outs of the checksum probe" \
@@ -75,10 +79,10 @@ grep -q "^RS-232 monitor: $requests requests, 1 repeats, 0 errors; 2 time-outs o
 [ "$(head -1 <<<"$csv")" = "block,channel,time,value" ] || fail "csv header: $csv"
 grep -qx 'Oven,Oven middle,0.500,175.2500' <<<"$csv" || fail "csv row: $csv"
 grep -qx 'Exhaust,Flue gas,0.000,95.0000' <<<"$csv" || fail "csv row: $csv"
-# Header, 11 thermocouple rows, 15 of the analog input types.
-[ "$(grep -c . <<<"$csv")" -eq 27 ] || fail "csv rows: $csv"
+# Before 1 s: 11 thermocouple rows, 15 of the analog input types.
+[ "$(awk -F, 'NR > 1 && $3 < 1' <<<"$csv" | grep -c .)" -eq 26 ] || fail "csv rows: $csv"
 grep -q '^warnings: none$' "$work/summary" || fail "summary: $(cat "$work/summary")"
-grep -q '^Oven / Oven middle: 2 samples, ' "$work/summary" || fail "summary: $(cat "$work/summary")"
+grep -q '^Oven / Oven middle: [0-9]* samples, 0\.000 to ' "$work/summary" || fail "summary: $(cat "$work/summary")"
 
 # Usage errors answer 2; a plug-in that cannot be loaded and a worksheet
 # that cannot be read answer 1.

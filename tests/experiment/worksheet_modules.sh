@@ -68,7 +68,7 @@ while read -r path lib; do
     echo "$worksheet: $modules"
     # shellcheck disable=SC2086 # the words of $modules are modsim's arguments
     start_modsim "$modsim" $modules
-    out=$("$work/hostsim" run "$path" --plugin "$work/$lib" --seconds 1 2>&1) ||
+    out=$("$work/hostsim" run "$path" --plugin "$work/$lib" --seconds 1 --monitor 2>&1) ||
         fail "$worksheet: run answered $?: $out"
     grep -q "^experiment: $blocks blocks started" <<<"$out" || fail "$worksheet: $out"
     grep -q '^warnings: none$' <<<"$out" || fail "$worksheet: $out"

@@ -18,30 +18,32 @@ modules() {
         --value 1:0=1.25 --value 2:0=0.5 --value 2:1=-0.25
 }
 
+# Every slot of the first two seconds; the runs go on for a third, in which a
+# loaded machine may still read the last of them.
 check() {
     local out=$1
     shift
     grep -q '^warnings: none$' <<<"$out" || fail "warnings: $out"
     grep -qE '^RS-232 monitor: [0-9]+ requests, 0 repeats, 0 errors$' <<<"$out" || fail "monitor: $out"
     for channel in "$@"; do
-        grep -q "^$channel: 4 samples," <<<"$out" || fail "no 4 samples of $channel: $out"
+        expect_slots "$out" "$channel" 0.5 2
     done
 }
 
 modules
-out=$("$work/hostsim" run "$worksheet" --seconds 2) || fail "run answered $?: $out"
+out=$("$work/hostsim" run "$worksheet" --seconds 3 --table --monitor) || fail "run answered $?: $out"
 echo "$out"
 check "$out" "Bridge / Pressure" "Door / Door closed" "Door / Strokes" \
     "Scale / Load A" "Scale / Load B" "Gate / Gate open" "Gate / Cycles"
 grep -q '^experiment: 6 blocks started' <<<"$out" || fail "started: $out"
 modules
-csv=$("$work/hostsim" run "$worksheet" --seconds 1 --csv 2>"$work/summary") || fail "csv run"
+csv=$("$work/hostsim" run "$worksheet" --seconds 2 --csv 2>"$work/summary") || fail "csv run: $(cat "$work/summary")"
 grep -qx 'Bridge,Pressure,0.500,1.2500' <<<"$csv" || fail "pressure: $csv"
 grep -qx 'Scale,Load A,0.500,0.5000' <<<"$csv" || fail "load A: $csv"
 grep -qx 'Scale,Load B,0.500,-0.2500' <<<"$csv" || fail "load B: $csv"
 
 modules
-out=$("$work/hostsim" run "$worksheet6058" --seconds 2 --plugin "$work/Plug.so") ||
+out=$("$work/hostsim" run "$worksheet6058" --seconds 3 --plugin "$work/Plug.so" --table --monitor) ||
     fail "run answered $?: $out"
 echo "$out"
 check "$out" "Panel / Switch A0" "Panel / Switch B0" "Keys / Key 0" "Keys / Key 3"

@@ -208,21 +208,32 @@ TEST_P(BrokenReplies, AreNeverReadingsAndTheBlocksPolicyFollows) {
     EXPECT_EQ(c.stops ? "Error" : c.block, LastWarning()->caption);
     EXPECT_EQ(c.stops ? 1 : 0, r.stoppedByPlugin);
 
-    // A healthy block on the line keeps its sweeps but those that fall due
-    // while the failing request holds the line: two exchanges of a few
-    // characters and, after each wrong reply, the guard of a quarter of the
-    // 1.5 s reply time-out; under a second, in which at most two of its
-    // half-second sweeps fall due. They are skipped, the others kept, each
-    // stamped with its due time; the request breaks at the failing block's
-    // first sweep after the break, and all is steady a sweep after its hold.
+    // A healthy block on the line keeps every sweep but one due while the
+    // failing request held the line: from the first broken request going
+    // out, through the second broken reply and the guard of a quarter of the
+    // 1.5 s reply time-out behind it. Slot by slot: each delivered once,
+    // stamped with its slot and read within its own sweep, and a slot is
+    // missed only where that hold falls within it.
     if (c.neighbour) {
         hostsim::Block* n = Named(c.neighbour);
         ASSERT_NE(nullptr, n);
         const double distance = 0.5;
+        const double kChar = 10.0 / 9600;
+        const modsim::LogEntry& ask = log[first];
+        const modsim::LogEntry& repeat = log[first + 1];
+        const double turnaround = static_cast<double>(ModuleAt(c.address).turnaroundUs) / 1e6;
+        const Span held = {ExperimentSeconds(ask.timeS) -
+                               static_cast<double>(ask.line.size() + 1) * kChar,
+                           ExperimentSeconds(repeat.timeS) + turnaround +
+                               static_cast<double>(repeat.reply.size()) * kChar + 1.5 / 4};
+        std::vector<hostsim::ReleasedBlock> d = Delivered(r, n, 0);
+        ExpectEverySlotBut(d, distance, kSeconds, {held});
+        // Two exchanges and a guard are under a second, within which at
+        // most two of its half-second sweeps fall due; all is steady a sweep
+        // after that.
         const double hold = 2 * (1.5 / 4 + 0.05);
         const size_t due = static_cast<size_t>(kSeconds / distance);
         const size_t skipped = static_cast<size_t>(floor(hold / distance)) + 1;
-        std::vector<hostsim::ReleasedBlock> d = Delivered(r, n, 0);
         EXPECT_GE(d.size(), due - skipped);
         experimenttest::ExpectSweepsKeptOrSkipped(d, distance, brokeAt + 2 * distance + hold);
     }

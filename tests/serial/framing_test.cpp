@@ -321,8 +321,9 @@ TEST_P(Pacing, WritesKeepTheFamilysPause) {
     serialtest::SelectFamily(c.flag);
     RawPort second;
     OpenRawPort(&second, 2);
-    MonitorStart();
     WinapiUseManualClock(5000);
+    LetThePaceLapse();
+    MonitorStart();
     ASSERT_EQ(1, WriteCom(1, "#01", 0));
     DWORD before = GetTickCount();
     ASSERT_EQ(1, WriteCom(1, "#01", 0));
@@ -346,7 +347,9 @@ TEST_P(Pacing, WritesKeepTheFamilysPause) {
 TEST_P(Pacing, ThePauseEndsAcrossATickWrap) {
     const PaceCase& c = GetParam();
     serialtest::SelectFamily(c.flag);
-    WinapiUseManualClock(0xFFFFFFFFu - 3u);
+    WinapiUseManualClock(0xFFFFFFFFu - 3u - 100u);
+    LetThePaceLapse();
+    WinapiAdvanceClock(0xFFFFFFFFu - 3u - GetTickCount());
     ASSERT_EQ(1, WriteCom(1, "#01", 0));
     ASSERT_EQ(1, WriteCom(1, "#01", 0));
     EXPECT_EQ(c.pause, GetTickCount() - (0xFFFFFFFFu - 3u));

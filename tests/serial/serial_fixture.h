@@ -181,16 +181,27 @@ class SerialTest : public ::testing::Test {
         hwndHost = hostsim::MainWindow();
         SelectFamily(&FAMILY_TELV);
         setenv("TELVIO_COM_DIR", dir.c_str(), 1);
-        NumComPorts = 0;
-        FlowControl = 0;
+        // The tests of a program share the driver's state: each starts from
+        // the settings a freshly loaded plug-in holds, the monitor off.
+        PortsReset();
+        MonitorStop();
     }
     void TearDown() override {
         WinapiUseRealClock();
         for (int port = 1; port <= MAX_COM_PORTS; port++)
             CloseCom(port);
+        // An experiment a test began in the monitor ends with the test.
+        MonitorExperimentStopped();
         MonitorStop();
         if (module) FreeLibrary(module);
         RemoveTree(dir);
+    }
+    // The pause between writes is the driver's, over every port and test:
+    // on a manual clock, what an earlier write left of it passes here.
+    static void LetThePaceLapse() {
+        for (int i = 0; i < 1000 && ComPaceLeft() > 0; i++)
+            WinapiAdvanceClock(1);
+        ASSERT_EQ(0, ComPaceLeft());
     }
     std::string ComLink(int port) const { return dir + "/com" + std::to_string(port); }
     std::string IniPath() const { return dir + "/XX02.ini"; }
