@@ -139,6 +139,9 @@ int Disturbances(const Scenario& s, const RunRecord& r, unsigned long long from,
         const unsigned long long a = r.originUs + static_cast<unsigned long long>(f.at * 1e6);
         const unsigned long long b = r.originUs + static_cast<unsigned long long>(f.until * 1e6);
         if (a > until || b < from) continue;
+        // Silent to so many commands: each ask it left unanswered is
+        // counted below, as its exchange's fault.
+        if (f.kind == Fault::Silent && f.times > 0) continue;
         if (f.kind == Fault::PortLost || f.kind == Fault::WritesFail || f.kind == Fault::Silent ||
             f.kind == Fault::Restart)
             return 1000;
