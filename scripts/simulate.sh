@@ -10,6 +10,9 @@
 #   SANITIZE=1 the search on the sanitizer build (build/sanitize)
 #   TESTS=1    with MUTANTS: also each mutant's Linux tests (all but the
 #              Windows ones), built in its scratch build, and the tests it fails
+# A mutant whose patch names a fuzz target on its first line ("fuzz: NAME")
+# is held against that target (built by clang, as make fuzz builds it) in
+# place of the search: on its seeds and findings, then FUZZ_SECONDS (60).
 # A failing seed prints the command that replays it; its files go to
 # build/simulate/seed-S (build/mutants/NAME/seed-S for a mutant's).
 set -euo pipefail
@@ -62,6 +65,31 @@ for patch in tests/sim/mutants/*.patch; do
     echo "mutant $name: fails $count tests of make test"
     [ -z "$failing" ] || sed 's/^/  /' <<<"$failing"
     [ "$count" != 0 ] || { summary+=("$name: fails no test of make test"); status=1; }
+  fi
+  # A mutant of a parser of bytes from outside names its fuzz target on its
+  # first line ("fuzz: replies"): no module of the simulation sends what
+  # finds it, the target does, on its seeds and findings or within
+  # FUZZ_SECONDS (default 60) of fuzzing.
+  target=$(sed -n '1s/^fuzz: *\([a-z]*\)$/\1/p' "$patch")
+  if [ -n "$target" ]; then
+    cmake -S "$scratch/src" -B "$scratch/fuzz" -DCMAKE_BUILD_TYPE=Debug -DCMAKE_C_COMPILER=clang \
+      -DCMAKE_CXX_COMPILER=clang++ -DTELVIO_FUZZ=ON >/dev/null
+    cmake --build "$scratch/fuzz" --target "fuzz_$target" -j "$jobs" >/dev/null
+    rm -rf "$scratch/fuzz-corpus" "$scratch/fuzz-found"
+    mkdir -p "$scratch/fuzz-corpus" "$scratch/fuzz-found"
+    dirs=("$scratch/fuzz-corpus" "fuzz/corpus/$target")
+    [ ! -d "fuzz/findings/$target" ] || dirs+=("fuzz/findings/$target")
+    fuzzer=("$scratch/fuzz/bin/fuzz_$target" -timeout=60 -artifact_prefix="$scratch/fuzz-found/")
+    if ! "${fuzzer[@]}" -runs=0 "${dirs[@]:1}" >"$scratch/fuzz.log" 2>&1; then
+      summary+=("$name: found by the fuzz target $target on its seeds and findings")
+    elif ! "${fuzzer[@]}" -max_total_time="${FUZZ_SECONDS:-60}" "${dirs[@]}" >>"$scratch/fuzz.log" 2>&1; then
+      summary+=("$name: found by the fuzz target $target while fuzzing")
+    else
+      summary+=("$name: NOT FOUND by the fuzz target $target")
+      status=1
+    fi
+    grep -m1 'property broken' "$scratch/fuzz.log" || true
+    continue
   fi
   echo "mutant $name: searching up to $seeds seeds from $from"
   out=$("$bin/simulate" search --seeds "$seeds" --from "$from" --jobs "$jobs" --first \

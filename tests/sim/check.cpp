@@ -143,6 +143,9 @@ int Disturbances(const Scenario& s, const RunRecord& r, unsigned long long from,
         const unsigned long long a = r.originUs + static_cast<unsigned long long>(f.at * 1e6);
         const unsigned long long b = r.originUs + static_cast<unsigned long long>(f.until * 1e6);
         if (a > until || b < from) continue;
+        // Silent to so many commands: each ask it left unanswered is
+        // counted below, as its exchange's fault.
+        if (f.kind == Fault::Silent && f.times > 0) continue;
         if (f.kind == Fault::PortLost || f.kind == Fault::WritesFail || f.kind == Fault::Silent ||
             f.kind == Fault::Restart)
             return 1000;
@@ -757,6 +760,36 @@ void CheckDeliveries(const Scenario& s, const RunRecord& r, std::vector<Finding>
     }
     const double utilisation = busy / std::max(1.0, r.endTime - heldTime);
     if (utilisation > 0.5) return;
+    // A line with that room carries every block's sweeps, measured on the
+    // block's own port over a time no fault or stall held up, each exchange
+    // with the host's rest behind it (a transaction is ended in a cycle of
+    // the host): a block that says it cannot keep its distance there says
+    // what is not so (a stall of the host or a fault holds a block up for a
+    // while, not for good).
+    const double measured = r.endTime - heldTime;
+    for (size_t b = 0; b < r.blockNames.size() && measured >= 1.0; b++) {
+        double portBusy = 0.0;
+        for (const Exchange& e : r.exchanges) {
+            if (e.port != r.blockPorts[b] || e.at < r.experimentUs ||
+                isHeld(ExperimentSeconds(r, e.at)))
+                continue;
+            const double took = ExchangeSeconds(s, r, ports, e);
+            if (took >= 0) portBusy += took + s.restMs / 1000.0;
+        }
+        if (portBusy / measured > 0.5) continue;
+        // A block that showed a failure of its module was held up by it.
+        const std::string name = r.blockNames[b] + ":";
+        bool failed = false;
+        for (const std::string& text : r.warnings)
+            failed = failed || (text.compare(0, name.size(), name) == 0 &&
+                                text.find("cannot be kept") == std::string::npos);
+        for (const std::string& text : r.warnings)
+            if (!failed && text.compare(0, name.size(), name) == 0 &&
+                text.find("cannot be kept") != std::string::npos)
+                Add(findings, "slow warning",
+                    Format("\"%s\" with its line busy %.0f %%", text.c_str(),
+                           portBusy / measured * 100));
+    }
     const double round = utilisation * longest + 0.1;
     // A fault holds up every block while its time-outs hold the one engine;
     // the blocks of its own module (or port) until that module is tried again

@@ -350,6 +350,35 @@ void MakeFaults(Scenario* s, const std::vector<ModulePlan>& modules) {
             static_cast<int>(lost.Chance(0.3) ? 2000 + lost.Range(1, 60) : lost.Range(4300, 7000));
         spells.push_back(f);
     }
+    // Now and then one reply of a module's first ones at the start is lost,
+    // late or doubled: a module just switched on misses a command, noise as
+    // the ports open takes one, a module busy with its power-up answers past
+    // the query's time-out. Drawn by the module's replies, not by time: a
+    // start's replies are few and far between (a module with checksums
+    // ignores the plain probe and answers only after two of its time-outs),
+    // so a fault drawn at a moment of the start rarely meets the one reply
+    // its repeat is for. On a stream of its own, so the faults above stay
+    // what each seed has drawn.
+    Rng first(Mix(s->seed, 0xF1257));
+    if (first.Chance(0.25)) {
+        FaultEvent f;
+        const int r = static_cast<int>(first.Below(10));
+        f.kind = r < 5 ? Fault::Silent : r < 8 ? Fault::Late : Fault::Copy;
+        f.run = 0;
+        const ModulePlan& m = first.Pick(modules);
+        f.port = m.port;
+        f.address = m.address;
+        f.times = 1;
+        f.every = first.Chance(0.5) ? 1 : static_cast<int>(first.Range(2, 4));
+        // Over the starts: a module with checksums is probed only after
+        // the plain probe's two time-outs, and later modules after the
+        // starts of the ones before.
+        f.at = 0.0;
+        f.until = 4.0 + first.Uniform() * 8.0;
+        if (f.kind == Fault::Late) f.delayMs = 2000 + static_cast<int>(first.Range(1, 60));
+        if (f.kind == Fault::Copy) f.delayMs = static_cast<int>(first.Range(0, 25));
+        spells.push_back(f);
+    }
     s->faults.insert(s->faults.end(), spells.begin(), spells.end());
     std::stable_sort(s->faults.begin(), s->faults.end(),
                      [](const FaultEvent& a, const FaultEvent& b) {

@@ -213,7 +213,8 @@ void World::Arm(const FaultEvent& f, unsigned long long base) {
     case Fault::Silent:
     case Fault::Restart:
         m.kind = modsim::FaultKind::Silence;
-        m.every = 1;
+        // Silent for a spell, or to so many of its commands.
+        if (f.times == 0) m.every = 1;
         m.match.clear();
         break;
     case Fault::Talker: {
