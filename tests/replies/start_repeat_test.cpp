@@ -550,6 +550,26 @@ TEST_P(LateReply, CostsARepeatAndNeverASetting) {
 
 INSTANTIATE_TEST_SUITE_P(Starts, LateReply, ::testing::ValuesIn(kLate), CaseName<LateCase>);
 
+// A module slow once, within the time-out: its probe answered 50 ms late,
+// the first ask of its name 210 ms late. The second ask's reply comes at
+// once and is the module's own: it costs no repeat.
+TEST_F(StartTest, ASlowAnswerWithinTheTimeOutCostsNothing) {
+    ASSERT_NO_FATAL_FAILURE(LoadStart(kTank));
+    modsim::Fault probe(modsim::FaultKind::Late, 1);
+    probe.delayMs = 50;
+    ASSERT_NO_FATAL_FAILURE(Break(1, "$012", probe));
+    modsim::Fault name(modsim::FaultKind::Late, 1);
+    name.delayMs = 210;
+    ASSERT_NO_FATAL_FAILURE(Break(1, "$01M", name));
+    Lines lines;
+    modsim::Module module;
+    int repeats = -1;
+    EXPECT_EQ(1, StartAndStop(kTank, &lines, &module, &repeats)) << LastWarningText();
+    EXPECT_TRUE(hostsim::Warnings().empty()) << LastWarningText();
+    EXPECT_EQ(0, repeats) << ::testing::PrintToString(monitor);
+    EXPECT_EQ(0, MonitorHas("Late reply dropped")) << ::testing::PrintToString(monitor);
+}
+
 // ---- A refusal decides nothing alone ----
 
 // "?01" once to "$01M", as a request garbled on the line gets it: it is
