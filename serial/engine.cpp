@@ -13,13 +13,13 @@
 //   have come faster than the rate: when it began is known to the
 //   character.
 // - The module's answer window. A module begins to answer within a window
-//   after hearing the request, from the soonest to the latest of its recent
-//   clean replies that no owed line could be (a module busy with its
-//   conversion answers one command later than another, a port hands bytes
-//   on in bursts), each bound with an answer's slack: no later than 20 ms
-//   (with a query's wait) or than its replies have shown; no sooner than
-//   they have shown, nor before it heard the request. Only such a reply
-//   tells the window.
+//   after hearing the request, from the soonest to the latest of its last
+//   eight to sixteen clean replies that no owed line could be (a module
+//   busy with its conversion answers one command later than another, a port
+//   hands bytes on in bursts), each bound with an answer's slack: no later
+//   than 20 ms (with a query's wait) or than its replies have shown; no
+//   sooner than they have shown, nor before it heard the request. Only such
+//   a reply tells the window.
 // - What the port owes. A request that timed out may still be answered, for
 //   four of its reply time-outs. A line is one the port may owe where it has
 //   the form of such a request's reply (which names its module where it
