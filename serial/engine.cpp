@@ -19,7 +19,9 @@
 //   hands bytes on in bursts), each bound with an answer's slack: no later
 //   than 20 ms (with a query's wait) or than its replies have shown; no
 //   sooner than they have shown, nor before it heard the request. Only such
-//   a reply tells the window.
+//   a reply tells the window, and a time-out: a line of the reply's form
+//   dropped as begun before the window, with no answer behind it, shows the
+//   module may answer that soon.
 // - What the port owes. A request that timed out may still be answered, for
 //   four of its reply time-outs. A line is one the port may owe where it has
 //   the form of such a request's reply (which names its module where it
@@ -94,25 +96,27 @@ struct Engine {
     double sentTime; // the same, in experiment time
     int timeouts;    // time-outs and failed writes of this transaction
     int badReplies;
-    int retry;           // one attempt only: the retry of a module that has been failing
-    int reopened;        // the port has been reopened within this transaction
-    int haveReply;       // a complete line waits for the line to stay quiet
-    int soonHeld;        // that line began before its module's answer window
-    int early;           // a line of the reply's form came sooner than the rate allows: 1 held,
-                         // 2 held and stood alone until the reply would have begun
-    FineTime heardFrom;  // no reply can have begun before: the request was on the line until then
-    int lineSeen;        // bytes of the line being received have come
-    FineTime lineBegan;  // the latest the line can have begun, by its bytes so far
-    FineTime replyAt;    // the reply waiting to be judged was whole then
-    FineTime replyQuiet; // how long the line must stay quiet behind it before it is taken
-    FineTime charTime;   // one character on the request's line; 0 on a link faster than its rate
-    FineTime timeOut;    // the reply time-out of the transaction in flight
-    FineTime answerBy;   // how long after hearing its request its module answers at the latest
-    int query;           // the transaction is the ask of a blocking query (ScanQueryBegin)
-    int queryResult;     // the COM_* result of the ask once it ended
-    int queryForm;       // the index of the form its reply has, -1 for none
-    int queryTwice;      // its reply had a second line right behind it
-    int lineOwed;        // the line being judged may be one the port owes (OwesLine)
+    int retry;            // one attempt only: the retry of a module that has been failing
+    int reopened;         // the port has been reopened within this transaction
+    int haveReply;        // a complete line waits for the line to stay quiet
+    int soonHeld;         // that line began before its module's answer window
+    FineTime soonDropped; // how soon after the request was heard a line of the reply's form
+                          // began that was dropped as begun before the window; 0 none
+    int early;            // a line of the reply's form came sooner than the rate allows: 1 held,
+                          // 2 held and stood alone until the reply would have begun
+    FineTime heardFrom;   // no reply can have begun before: the request was on the line until then
+    int lineSeen;         // bytes of the line being received have come
+    FineTime lineBegan;   // the latest the line can have begun, by its bytes so far
+    FineTime replyAt;     // the reply waiting to be judged was whole then
+    FineTime replyQuiet;  // how long the line must stay quiet behind it before it is taken
+    FineTime charTime;    // one character on the request's line; 0 on a link faster than its rate
+    FineTime timeOut;     // the reply time-out of the transaction in flight
+    FineTime answerBy;    // how long after hearing its request its module answers at the latest
+    int query;            // the transaction is the ask of a blocking query (ScanQueryBegin)
+    int queryResult;      // the COM_* result of the ask once it ended
+    int queryForm;        // the index of the form its reply has, -1 for none
+    int queryTwice;       // its reply had a second line right behind it
+    int lineOwed;         // the line being judged may be one the port owes (OwesLine)
     char reply[COM_REPLY_SIZE];
     char errorText[SCAN_ERROR_TEXT_SIZE];
 };
@@ -575,6 +579,17 @@ AnswerWindow WindowOf(const ScanEntry* e) {
     return w;
 }
 
+// A line of the reply's form began `after` the request in flight was heard,
+// sooner than its module's window, was dropped as another's, and no answer
+// came behind it: the module may answer that soon, as long as the replies
+// the window holds now are counted.
+void AnswersSooner(const ScanEntry* e, FineTime after) {
+    AnswerTimes* a = AnswerTimesOf(e);
+    if (!a || after < 1) return;
+    if (!a->soonest || after < a->soonest) a->soonest = after;
+    if (a->soonestBefore && after < a->soonestBefore) a->soonestBefore = after;
+}
+
 // The module answered the request in flight after hearing it, by when its
 // reply began: counted into the soonest and the latest of its replies.
 void NoteAnswerTime(const ScanEntry* e) {
@@ -597,6 +612,7 @@ void NoteAnswerTime(const ScanEntry* e) {
 // the transaction; the port is tried again by the next request.
 void TimedOut(ScanEntry* e, int writeFailed) {
     engine.timeouts++;
+    if (engine.soonDropped) AnswersSooner(e, engine.soonDropped);
     Guard(e->Port, TransactionGuard());
     if (!writeFailed) Owe(e->Port, e);
     if (engine.query) {
@@ -654,6 +670,7 @@ void Send() {
         engine.charTime = ComLinkFast(e->Port) ? 0 : ComCharTime(e->Port);
         engine.heardFrom = writing + FramedLength(request, e->Checksum) * engine.charTime;
         engine.lineSeen = 0;
+        engine.soonDropped = 0;
         Taken* t = &taken[e->Port];
         if (t->open && !t->nextSent) {
             t->nextSent = 1;
@@ -880,6 +897,8 @@ void Receive() {
         const int ownCopy = copy && GivenLatelyBy(e->Port, mark, e->Address);
         if ((engine.lineOwed && (tooSoon || engine.lineBegan > w.to)) ||
             (tooSoon && copy && !ownCopy)) {
+            if (tooSoon && fits && !engine.soonDropped)
+                engine.soonDropped = engine.lineBegan - engine.heardFrom;
             OtherLineSeen(e->Port);
             LateLineDropped();
             continue;
