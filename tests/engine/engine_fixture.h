@@ -129,6 +129,24 @@ class EngineLineTest : public serialtest::SerialTest {
             n += e.reply.size();
         return n;
     }
+    // Moves the clock until `on` has answered and every byte of its replies
+    // waits at COMn, 100 ms at most.
+    static void UntilRepliesWait(const modsim::Bus& on, int port) {
+        for (int i = 0; i < 100 && (on.LogCount() < 1 || ComPendingBytes(port) < 1 ||
+                                    ComPendingBytes(port) < static_cast<int>(ReplyBytes(on)));
+             i++)
+            WinapiAdvanceClock(1);
+    }
+    // Reads COMn, the clock moving 1 ms between looks, until a line is whole
+    // or refused, 2 s at most: what ReadCom last answered.
+    static int ReadWhole(int port, char* reply, int size) {
+        int result = COM_INCOMPLETE;
+        for (int i = 0; i < 2000 && result == COM_INCOMPLETE; i++) {
+            WinapiAdvanceClock(1);
+            result = ReadCom(port, reply, size, 0);
+        }
+        return result;
+    }
     // Moves the clock until the modules on COM1 have heard every line
     // written to it (a line is heard as its carriage return comes in), 100 ms
     // at most; 1 when they have.

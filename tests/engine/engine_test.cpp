@@ -620,10 +620,7 @@ TEST_F(Engine, ALineCutShortOnOnePortIsNotJoinedToAReplyOnAnother) {
     // COM2's reply never ends; its bytes are held for COM2.
     ASSERT_EQ(1, ScanBegin(h2, &block));
     EXPECT_EQ(SS_BUSY, ScanStep());
-    for (int i = 0; i < 100 && (other->LogCount() < 1 || ComPendingBytes(2) < 1 ||
-                                ComPendingBytes(2) < static_cast<int>(ReplyBytes(*other)));
-         i++)
-        WinapiAdvanceClock(1);
+    UntilRepliesWait(*other, 2);
     ASSERT_EQ(1u, other->LogCount());
     ASSERT_EQ(static_cast<int>(ReplyBytes(*other)), ComPendingBytes(2));
     EXPECT_EQ(SS_BUSY, ScanStep());
@@ -631,12 +628,7 @@ TEST_F(Engine, ALineCutShortOnOnePortIsNotJoinedToAReplyOnAnother) {
     char reply[COM_REPLY_SIZE];
     // COM1 answers whole and clean.
     ASSERT_EQ(1, WriteCom(1, "#010", 0));
-    int result = COM_INCOMPLETE;
-    for (int i = 0; i < 2000 && result == COM_INCOMPLETE; i++) {
-        WinapiAdvanceClock(1);
-        result = ReadCom(1, reply, sizeof reply, 0);
-    }
-    EXPECT_EQ(COM_OK, result);
+    EXPECT_EQ(COM_OK, ReadWhole(1, reply, sizeof reply));
     EXPECT_STREQ(">+01.000", reply);
     CloseCom(2);
 }
@@ -649,26 +641,15 @@ TEST_F(Engine, ALineCutShortIsNotJoinedToTheFirstReplyAfterThePortIsOpenedAgain)
     ASSERT_EQ(1, bus->AddModule(1, "6050", 0));
     ASSERT_EQ(1, bus->InjectFault(1, Fault(FaultKind::NeverEnded)));
     char reply[COM_REPLY_SIZE];
-    auto answer = [&] {
-        int result = COM_INCOMPLETE;
-        for (int i = 0; i < 2000 && result == COM_INCOMPLETE; i++) {
-            WinapiAdvanceClock(1);
-            result = ReadCom(1, reply, sizeof reply, 0);
-        }
-        return result;
-    };
     ASSERT_EQ(1, WriteCom(1, "$016", 0));
-    for (int i = 0; i < 100 && (bus->LogCount() < 1 || ComPendingBytes(1) < 1 ||
-                                ComPendingBytes(1) < static_cast<int>(ReplyBytes(*bus)));
-         i++)
-        WinapiAdvanceClock(1);
+    UntilRepliesWait(*bus, 1);
     ASSERT_EQ(1u, bus->LogCount());
     ASSERT_EQ(static_cast<int>(ReplyBytes(*bus)), ComPendingBytes(1));
     EXPECT_EQ(COM_INCOMPLETE, ReadCom(1, reply, sizeof reply, 0));
     CloseCom(1);
     ASSERT_EQ(1, OpenCom(1, "Test"));
     ASSERT_EQ(1, WriteCom(1, "$016", 0));
-    EXPECT_EQ(COM_OK, answer());
+    EXPECT_EQ(COM_OK, ReadWhole(1, reply, sizeof reply));
     ASSERT_EQ(2u, bus->LogCount());
     const std::string whole = bus->Log()[1].reply;
     EXPECT_EQ(whole.substr(0, whole.size() - 1), reply);

@@ -69,16 +69,6 @@ void Add(std::vector<Finding>* findings, const std::string& invariant, const std
     if (findings->size() < kMaxFindings) findings->push_back({invariant, detail});
 }
 
-std::string Format(const char* format, ...) __attribute__((format(printf, 1, 2)));
-std::string Format(const char* format, ...) {
-    char text[512];
-    va_list args;
-    va_start(args, format);
-    vsnprintf(text, sizeof text, format, args);
-    va_end(args);
-    return text;
-}
-
 // The text of a line without its checksum digits and carriage return.
 std::string Shown(const std::string& bytes) {
     std::string out;
@@ -1120,6 +1110,15 @@ void CheckSilence(const Scenario& s, const RunRecord& r, std::vector<Finding>* f
 }
 
 } // namespace
+
+std::string Format(const char* format, ...) {
+    char text[512];
+    va_list args;
+    va_start(args, format);
+    vsnprintf(text, sizeof text, format, args);
+    va_end(args);
+    return text;
+}
 
 void Check(const Scenario& s, const RunRecord& r,
            const std::map<std::string, std::string>* reference, std::vector<Finding>* findings) {

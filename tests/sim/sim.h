@@ -276,6 +276,9 @@ int LearnClasses(const Options& options, const std::string& family);
 int RunSeed(uint64_t seed, const Options& options, Scenario* scenario, RunRecord* record,
             std::vector<Finding>* findings);
 
+// printf's formatting into a string (up to 511 characters): the checker's texts.
+std::string Format(const char* format, ...) __attribute__((format(printf, 1, 2)));
+
 // The invariants on a run.
 void Check(const Scenario& scenario, const RunRecord& record,
            const std::map<std::string, std::string>* reference, std::vector<Finding>* findings);
